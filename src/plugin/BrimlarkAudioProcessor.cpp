@@ -1,0 +1,120 @@
+// Construction, host-facing properties, programs and the plug-in state.
+#include "plugin/BrimlarkAudioProcessor.h"
+
+#include "editor/BrimlarkAudioProcessorEditor.h"
+#include "presets/FactoryPresetBank.h"
+
+namespace Brimlark
+{
+namespace
+{
+const std::array<const char*, kNumMacros> kDefaultMacroNames { "MORPH", "TONE", "SPACE", "GRIT", "STACK", "SUB", "FLUX", "FX MIX" };
+} // namespace
+
+BrimlarkAudioProcessor::BrimlarkAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    for (int i = 0; i < kNumMacros; ++i)
+        macroNames[(size_t) i] = kDefaultMacroNames[(size_t) i];
+    for (int c = 0; c < kNumMixerChannels; ++c)
+        mixerStrips[(size_t) c].name = getMixerChannelName (c);
+
+    programList = FactoryPresetBank::buildProgramList();
+    loadFactoryPreset (0);
+}
+
+BrimlarkAudioProcessor::~BrimlarkAudioProcessor() = default;
+
+void BrimlarkAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    // Rates this low are not real audio rates (a host that reports 0 or garbage).
+    currentSampleRate = (std::isfinite (sampleRate) && sampleRate > 8000.0) ? sampleRate : kFallbackSampleRate;
+    resetVoices();
+}
+
+bool BrimlarkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.outputBuses.isEmpty() || ! layouts.inputBuses.isEmpty())
+        return false;
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessorEditor* BrimlarkAudioProcessor::createEditor()
+{
+    return new BrimlarkAudioProcessorEditor (*this);
+}
+
+void BrimlarkAudioProcessor::setCurrentProgram (int index)
+{
+    loadFactoryPreset (index);
+    zonesDirty.store (true);
+}
+
+const juce::String BrimlarkAudioProcessor::getProgramName (int index)
+{
+    if (juce::isPositiveAndBelow (index, programList.size()))
+        return programList[index];
+    return FactoryPresetBank::kInitPresetName;
+}
+
+void BrimlarkAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    if (juce::isPositiveAndBelow (index, programList.size()))
+        programList.set (index, newName);
+}
+
+void BrimlarkAudioProcessor::resetVoices()
+{
+}
+
+void BrimlarkAudioProcessor::resetEngineRecords()
+{
+    global = {};
+    for (int i = 0; i < kNumMacros; ++i)
+    {
+        macroValues[(size_t) i] = 0.0f;
+        macroNames[(size_t) i] = kDefaultMacroNames[(size_t) i];
+    }
+    for (auto& slot : modSlots)
+        slot = {};
+    for (int c = 0; c < kNumMixerChannels; ++c)
+    {
+        auto& strip = mixerStrips[(size_t) c];
+        strip = {};
+        strip.name = getMixerChannelName (c);
+        strip.dest = (int) (c == kChannelOscA ? RouteDest::Filter1 : RouteDest::MainBus);
+    }
+}
+
+void BrimlarkAudioProcessor::loadFactoryPreset (int index)
+{
+    index = juce::jlimit (0, juce::jmax (0, programList.size() - 1), index);
+    isUserPreset = false;
+    presetIndex = index;
+
+    if (index > 0)
+    {
+        const int n = index - 1;
+        const int category = n / FactoryPresetBank::kPresetsPerCategory;
+        presetName = FactoryPresetBank::getRawPresetName (n);
+        categoryName = FactoryPresetBank::getCategoryTitle (category);
+        description = FactoryPresetBank::getSubBankTitle (category, (n / 8) % FactoryPresetBank::kSubBanksPerCategory);
+    }
+    else
+    {
+        presetName = FactoryPresetBank::kInitPresetName;
+        categoryName = "Init / Default";
+        description = "Clean Sawtooth Init";
+    }
+
+    resetEngineRecords();
+    zonesDirty.store (true);
+}
+
+} // namespace Brimlark
+
+// The framework's entry point for every plug-in format.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Brimlark::BrimlarkAudioProcessor();
+}

@@ -1,0 +1,141 @@
+// The object the host talks to: owns every engine record and DSP object and runs the block loop.
+#pragma once
+
+#include "engine/GlobalSynthState.h"
+#include "engine/MixerStrip.h"
+#include "engine/ModulationSlot.h"
+#include "engine/SynthEnums.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <atomic>
+
+namespace Brimlark
+{
+
+constexpr int kNumVoices = 16;
+constexpr int kNumMacros = 8;
+constexpr int kControlInterval = 8;   // samples between modulation updates
+constexpr int kMasterEqModInterval = 16;
+constexpr int kScopeSize = 256;
+constexpr float kMeterDecay = 0.85f;  // per block
+constexpr double kFallbackSampleRate = 44100.0;
+constexpr double kFallbackBpm = 120.0;
+
+class BrimlarkAudioProcessor : public juce::AudioProcessor
+{
+public:
+    BrimlarkAudioProcessor();
+    ~BrimlarkAudioProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return "Brimlark"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void reset() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    double getTailLengthSeconds() const override { return 1.5; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsDoublePrecisionProcessing() const override { return false; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    int getNumPrograms() override { return programList.size(); }
+    int getCurrentProgram() override { return presetIndex; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // MIDI input (audio thread, buffer order).
+    void handleMidiEvent (const juce::MidiMessage& message);
+    int quantizeMidiNote (int note) const noexcept;
+
+    // Factory programs: 0 is the init program.
+    void loadFactoryPreset (int index);
+
+    // State document.
+    std::unique_ptr<juce::XmlElement> createPresetXml() const;
+    bool loadPresetFromXml (const juce::XmlElement& xml);
+
+    // Modulation matrix.
+    float getModSourceValue (int source, int voiceIndex) const noexcept;
+    void assignModulation (int source, int destination, float amount);
+    float getModulatedOffsetForDestination (int destination) const noexcept;
+
+    // Routing.
+    int getChannelRouteDest (int channel) const noexcept;
+    void setChannelRouteDest (int channel, int dest);
+
+    double getCurrentSampleRate() const noexcept { return currentSampleRate; }
+    // The tempo the last block ran at (the host's, or 120 when it reports none usable).
+    double getCurrentBpm() const noexcept { return currentBpm; }
+
+    // ---- Preset identity
+    bool isUserPreset = false;
+    int presetIndex = 0;
+    juce::String presetName, packName, categoryName, authorName, description;
+
+    // ---- Engine settings
+    GlobalSynthState global;
+    std::array<float, kNumMacros> macroValues {};
+    std::array<juce::String, kNumMacros> macroNames;
+    std::array<ModulationSlot, kNumModSlots> modSlots {};
+    std::array<MixerStrip, kNumMixerChannels> mixerStrips {};
+
+    // ---- Keyboard and programs
+    juce::MidiKeyboardState keyboardState;
+    juce::StringArray programList;
+
+    // ---- Performance values written by MIDI input
+    float pitchBendValue = 0.0f;
+    float modWheelValue = 0.0f;
+    float lastNoteVelocity = 0.0f;
+    float lastNotePitch = 60.0f;
+
+    // ---- Values the audio thread leaves for the editor
+    std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f };
+    std::atomic<int> activeVoiceCount { 0 };
+    std::atomic<float> peakEnvelopeLevel { 0.0f };
+    float noisePlayPosition = 0.0f;
+    std::array<float, kScopeSize> scopeRing {};
+    int scopeWritePos = 0;
+
+    // ---- Editor view state that outlives the editor
+    int editorPage = 0;
+    int editorOverlay = 0;
+    bool arpPanelOpen = false;
+    std::atomic<bool> zonesDirty { true };
+    int selectedFilter = 0, selectedEnvelope = 0, selectedLfo = 0, selectedFXBus = 0;
+
+private:
+    // One stereo pair of summing accumulators.
+    struct Stereo
+    {
+        float left = 0.0f, right = 0.0f;
+        void clear() noexcept { left = right = 0.0f; }
+        void add (float l, float r) noexcept { left += l; right += r; }
+    };
+
+    void resetVoices();
+    void resetEngineRecords();
+    void mergeKeyboard (juce::MidiBuffer& midi, int numSamples);
+    double readHostTempo() const;
+    void renderSamples (juce::AudioBuffer<float>& buffer, int numSamples);
+    void runControlStep();
+    void finishBlockMeters (float blockPeakLeft, float blockPeakRight);
+
+    double currentSampleRate = kFallbackSampleRate;
+    double currentBpm = kFallbackBpm;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimlarkAudioProcessor)
+};
+
+} // namespace Brimlark

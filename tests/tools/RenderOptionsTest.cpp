@@ -1,0 +1,141 @@
+#include "render/OfflineRenderer.h"
+#include "render/RenderCommand.h"
+#include "render/RenderOptions.h"
+
+#include "plugin/BrimlarkAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace Brimlark
+{
+namespace
+{
+juce::StringArray args (std::initializer_list<const char*> items)
+{
+    juce::StringArray a;
+    for (const auto* i : items)
+        a.add (i);
+    return a;
+}
+
+TEST (RenderArguments, DefaultsAndEveryOption)
+{
+    const auto plain = parseRenderArguments (args ({ "--notes", "60:0:1,64:0.5:1:90", "-o", "x.wav" }));
+    ASSERT_TRUE (plain.options.has_value()) << plain.error;
+    EXPECT_EQ (plain.options->sampleRate, 48000.0);
+    EXPECT_EQ (plain.options->blockSize, 512);
+    EXPECT_EQ (plain.options->tempo, 120.0);
+    EXPECT_FALSE (plain.options->seconds.has_value());
+    EXPECT_TRUE (plain.options->floatFormat);
+    ASSERT_EQ (plain.options->notes.size(), 2u);
+    EXPECT_EQ (plain.options->notes[0].velocity, 100);
+    EXPECT_EQ (plain.options->notes[1].note, 64);
+    EXPECT_EQ (plain.options->notes[1].start, 0.5);
+    EXPECT_EQ (plain.options->notes[1].velocity, 90);
+
+    const auto full = parseRenderArguments (args ({ "--midi", "song.mid", "-o", "y.wav", "--rate", "96000", "--block", "64",
+                                                    "--tempo", "90", "--seconds", "2.5", "--format", "24" }));
+    ASSERT_TRUE (full.options.has_value()) << full.error;
+    EXPECT_EQ (full.options->midiPath, "song.mid");
+    EXPECT_EQ (full.options->sampleRate, 96000.0);
+    EXPECT_EQ (full.options->blockSize, 64);
+    EXPECT_EQ (full.options->tempo, 90.0);
+    EXPECT_EQ (*full.options->seconds, 2.5);
+    EXPECT_FALSE (full.options->floatFormat);
+}
+
+TEST (RenderArguments, BadInputGivesOneClearLine)
+{
+    struct Case
+    {
+        juce::StringArray a;
+        const char* mentions;
+    };
+    const Case cases[] {
+        { args ({ "-o", "x.wav" }), "--midi or --notes" },
+        { args ({ "--notes", "60:0:1", "--midi", "a.mid", "-o", "x.wav" }), "--midi or --notes" },
+        { args ({ "--notes", "60:0:1" }), "-o" },
+        { args ({ "--notes", "60:0", "-o", "x.wav" }), "note:start:length" },
+        { args ({ "--notes", "128:0:1", "-o", "x.wav" }), "note number" },
+        { args ({ "--notes", "60:-1:1", "-o", "x.wav" }), "start" },
+        { args ({ "--notes", "60:0:0", "-o", "x.wav" }), "length" },
+        { args ({ "--notes", "60:0:1:0", "-o", "x.wav" }), "velocity" },
+        { args ({ "--notes", "60:0:1:abc", "-o", "x.wav" }), "velocity" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--rate", "0" }), "--rate" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--block", "0" }), "--block" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--tempo", "fast" }), "--tempo" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--seconds", "-2" }), "--seconds" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--format", "16" }), "--format" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--loud", "1" }), "unknown option" },
+        { args ({ "--notes", "60:0:1", "-o" }), "missing value" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = parseRenderArguments (c.a);
+        EXPECT_FALSE (r.options.has_value()) << c.a.joinIntoString (" ");
+        EXPECT_TRUE (r.error.contains (c.mentions)) << r.error;
+        EXPECT_FALSE (r.error.containsChar ('\n'));
+    }
+}
+
+class RenderCommandFiles : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile dir;
+    juce::File folder;
+
+    void SetUp() override
+    {
+        folder = dir.getFile();
+        ASSERT_TRUE (folder.createDirectory());
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+};
+
+TEST_F (RenderCommandFiles, UnreadableInputExitsWithTwoAndLeavesNoFile)
+{
+    const auto out = folder.getChildFile ("out.wav");
+    const auto garbage = folder.getChildFile ("garbage.mid");
+    garbage.replaceWithText ("MThd this is not really a MIDI file");
+
+    for (const auto& midi : { folder.getChildFile ("missing.mid"), garbage })
+    {
+        const int status = runRenderCommand (args ({ "--midi", midi.getFullPathName().toRawUTF8(), "-o", out.getFullPathName().toRawUTF8() }));
+        EXPECT_EQ (status, kRenderBadInput);
+        EXPECT_FALSE (out.exists());
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "only the garbage input remains";
+    }
+
+    EXPECT_EQ (runRenderCommand (args ({ "--notes", "60:0:1", "-o", folder.getChildFile ("no/such/dir.wav").getFullPathName().toRawUTF8() })),
+               kRenderBadInput);
+}
+
+TEST_F (RenderCommandFiles, WritesAWavOfTheRequestedLengthAndFormat)
+{
+    const auto out = folder.getChildFile ("short.wav");
+    ASSERT_EQ (runRenderCommand (args ({ "--notes", "69:0:0.2", "-o", out.getFullPathName().toRawUTF8(), "--seconds", "0.5",
+                                         "--rate", "44100", "--format", "24" })),
+               0);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->lengthInSamples, 22050);
+}
+
+TEST (OfflineRenderer, AutomaticLengthEndsAfterTheLastEventOnceSilent)
+{
+    auto processor = std::make_unique<BrimlarkAudioProcessor>();
+    OfflineRenderSettings settings;
+    OfflineRenderStats stats;
+    std::vector<RenderNote> notes { { 60, 0.0, 0.5, 100 } };
+    const auto audio = renderToBuffer (*processor, notesToSequence (notes), settings, &stats);
+    EXPECT_TRUE (stats.allFinite);
+    EXPECT_GE (stats.seconds, 0.5);
+    EXPECT_LT (stats.seconds, 60.0);
+    EXPECT_EQ (audio.getNumSamples(), stats.samples);
+}
+} // namespace
+} // namespace Brimlark

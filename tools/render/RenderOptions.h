@@ -1,0 +1,52 @@
+// Command-line options of the headless renderer and the note events they describe.
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace Brimlark
+{
+
+struct RenderNote
+{
+    int note = 60;
+    double start = 0.0;  // seconds
+    double length = 1.0; // seconds
+    int velocity = 100;  // 1-127
+};
+
+struct RenderOptions
+{
+    juce::String midiPath;
+    std::vector<RenderNote> notes;
+    juce::String outputPath;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double tempo = 120.0;
+    std::optional<double> seconds; // fixed length instead of "until the tail dies"
+    bool floatFormat = true;       // 32-bit float, else 24-bit PCM
+};
+
+struct ParseResult
+{
+    std::optional<RenderOptions> options;
+    juce::String error; // one line, set when options is empty
+    bool helpRequested = false;
+};
+
+ParseResult parseRenderArguments (const juce::StringArray& args);
+
+// "note:start:length[:velocity]" items, comma separated.
+std::optional<std::vector<RenderNote>> parseNoteList (const juce::String& text, juce::String& error);
+
+// Reads a standard MIDI file into one time-ordered sequence with time stamps in seconds.
+std::optional<juce::MidiMessageSequence> readMidiFile (const juce::File& file, juce::String& error);
+
+juce::MidiMessageSequence notesToSequence (const std::vector<RenderNote>& notes);
+
+juce::String renderUsage();
+
+} // namespace Brimlark
