@@ -1,6 +1,8 @@
 // Display texts of the shared enumerations; every lookup falls back to a fixed text.
 #include "engine/SynthEnums.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <array>
 #include <cmath>
 

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <juce_graphics/juce_graphics.h>
+
+namespace juce
+{
+class Colour; // the accent colours need the graphics module only where they are used
+}
 
 namespace Brimlark
 {
@@ -130,6 +134,5 @@ inline juce::String getModDestName (ModDestination d) { return getModDestName ((
 inline juce::String getWarpModeName (WarpMode m) { return getWarpModeName ((int) m); }
 inline juce::String getFilterModelName (FilterModel m) { return getFilterModelName ((int) m); }
 inline juce::String getFXUnitName (FXUnitType t) { return getFXUnitName ((int) t); }
-inline juce::Colour getFXUnitAccentColour (FXUnitType t) { return getFXUnitAccentColour ((int) t); }
 
 } // namespace Brimlark

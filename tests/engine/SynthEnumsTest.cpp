@@ -1,5 +1,7 @@
 #include "engine/SynthEnums.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <gtest/gtest.h>
 
 #include <set>

@@ -1,0 +1,114 @@
+// Mixer strips and routing: strip gain, solo groups, sends and the weighted filter routing.
+#include "engine/MixerRouting.h"
+
+#include <cmath>
+
+namespace Brimlark
+{
+namespace
+{
+constexpr float kSendThreshold = 0.0005f;
+constexpr float kWeightFloor = 1.0e-7f;
+
+bool flagSet (const std::array<bool, kNumRoutedChannels>* flags, int channel) noexcept
+{
+    return flags != nullptr && channel >= 0 && channel < kNumRoutedChannels && (*flags)[(size_t) channel];
+}
+} // namespace
+
+SoloState SoloState::from (const std::array<MixerStrip, kNumMixerChannels>& strips) noexcept
+{
+    SoloState s;
+    for (int c = 0; c < kNumSourceChannels; ++c)
+        s.sourceSolo = s.sourceSolo || strips[(size_t) c].solo;
+    s.filterSolo = strips[kChannelFilter1].solo || strips[kChannelFilter2].solo;
+    s.busSolo = strips[kChannelBus1].solo || strips[kChannelBus2].solo;
+    return s;
+}
+
+bool SoloState::isAudible (const std::array<MixerStrip, kNumMixerChannels>& strips, int channel) const noexcept
+{
+    if (channel < 0 || channel >= kNumMixerChannels)
+        return false;
+    const bool soloed = strips[(size_t) channel].solo;
+    if (channel < kNumSourceChannels)
+        return ! sourceSolo || soloed;
+    if (channel <= kChannelFilter2)
+        return ! filterSolo || soloed;
+    if (channel <= kChannelBus2)
+        return ! busSolo || soloed;
+    return true; // OUTPUT only answers to its mute
+}
+
+StereoPair applyStripGain (StereoPair s, const MixerStrip& strip, bool audible) noexcept
+{
+    if (strip.mute || ! audible)
+        return {};
+    const float g = std::isfinite (strip.gain) ? strip.gain / kUnityStripGain : 0.0f;
+    const float p = std::isfinite (strip.pan) ? strip.pan : 0.0f;
+    if (p < -1.0f)
+        return { s.left * g, 0.0f };
+    if (p > 1.0f)
+        return { 0.0f, s.right * g };
+    return { s.left * g * std::fmin (1.0f, 1.0f - p), s.right * g * std::fmin (1.0f, 1.0f + p) };
+}
+
+void addStripSends (MixBuses& buses, StereoPair s, const MixerStrip& strip) noexcept
+{
+    if (strip.sendBus1 > kSendThreshold)
+        buses.bus1.addScaled (s, strip.sendBus1);
+    if (strip.sendBus2 > kSendThreshold)
+        buses.bus2.addScaled (s, strip.sendBus2);
+}
+
+void routeByBusFlags (MixBuses& buses, StereoPair s, int channel, const BusSourceFlags& flags) noexcept
+{
+    const bool toBus1 = flagSet (flags.bus1, channel);
+    const bool toBus2 = flagSet (flags.bus2, channel);
+    const bool toMain = flagSet (flags.main, channel);
+    if (toBus1)
+        buses.bus1.add (s);
+    if (toBus2)
+        buses.bus2.add (s);
+    if (toMain)
+        buses.mainBus.add (s);
+    if (! toBus1 && ! toBus2 && ! toMain)
+        buses.directOut.add (s);
+}
+
+void addRouteWeight (RouteWeights& weights, StereoPair s, int channel, const BusSourceFlags& flags) noexcept
+{
+    const float w = std::fabs (s.left) + std::fabs (s.right) + kWeightFloor;
+    const bool toBus1 = flagSet (flags.bus1, channel);
+    const bool toBus2 = flagSet (flags.bus2, channel);
+    const bool toMain = flagSet (flags.main, channel);
+    if (toBus1)
+        weights.bus1 += w;
+    if (toBus2)
+        weights.bus2 += w;
+    if (toMain)
+        weights.main += w;
+    if (! toBus1 && ! toBus2 && ! toMain)
+        weights.none += w;
+}
+
+void routeFilterSum (MixBuses& buses, StereoPair s, const MixerStrip& strip, int channel,
+                     const RouteWeights& weights, const BusSourceFlags& flags) noexcept
+{
+    addStripSends (buses, s, strip);
+
+    const float total = weights.total();
+    if (total > 0.0f && std::isfinite (total))
+    {
+        buses.bus1.addScaled (s, weights.bus1 / total);
+        buses.bus2.addScaled (s, weights.bus2 / total);
+        buses.directOut.addScaled (s, weights.none / total);
+        const float mainShare = weights.main / total;
+        if (mainShare == 0.0f)
+            return;
+        s = s.scaled (mainShare);
+    }
+    routeByBusFlags (buses, s, channel, flags);
+}
+
+} // namespace Brimlark

@@ -1,0 +1,81 @@
+// Mixer strips and routing: the strip gain law, the solo groups and where each signal is summed.
+#pragma once
+
+#include "engine/MixerStrip.h"
+#include "engine/SynthEnums.h"
+
+#include <array>
+
+namespace Brimlark
+{
+
+struct StereoPair
+{
+    float left = 0.0f, right = 0.0f;
+
+    void clear() noexcept { left = right = 0.0f; }
+    void add (StereoPair o) noexcept { left += o.left; right += o.right; }
+    void addScaled (StereoPair o, float g) noexcept { left += o.left * g; right += o.right * g; }
+    StereoPair scaled (float g) const noexcept { return { left * g, right * g }; }
+};
+
+// Share of a filter's output owed to each place its feeders were routed to.
+struct RouteWeights
+{
+    float main = 0.0f, bus1 = 0.0f, bus2 = 0.0f, none = 0.0f;
+
+    void clear() noexcept { main = bus1 = bus2 = none = 0.0f; }
+    void add (const RouteWeights& o) noexcept { main += o.main; bus1 += o.bus1; bus2 += o.bus2; none += o.none; }
+    float total() const noexcept { return main + bus1 + bus2 + none; }
+};
+
+// Which of the three buses take each routed channel (0-6): the buses' `src` flags.
+struct BusSourceFlags
+{
+    const std::array<bool, kNumRoutedChannels>* main = nullptr;
+    const std::array<bool, kNumRoutedChannels>* bus1 = nullptr;
+    const std::array<bool, kNumRoutedChannels>* bus2 = nullptr;
+};
+
+// The sums one output sample is built from.
+struct MixBuses
+{
+    StereoPair bus1, bus2, mainBus, directOut;
+
+    void clear() noexcept
+    {
+        bus1.clear();
+        bus2.clear();
+        mainBus.clear();
+        directOut.clear();
+    }
+};
+
+// Solo works in three independent groups: sources, filters, and the bus strips 1 and 2.
+struct SoloState
+{
+    bool sourceSolo = false, filterSolo = false, busSolo = false;
+
+    static SoloState from (const std::array<MixerStrip, kNumMixerChannels>& strips) noexcept;
+    bool isAudible (const std::array<MixerStrip, kNumMixerChannels>& strips, int channel) const noexcept;
+};
+
+// Gain (0.85 = unity), pan and mute of one strip applied to a stereo pair.
+StereoPair applyStripGain (StereoPair s, const MixerStrip& strip, bool audible) noexcept;
+
+// Sends of a strip's output into bus 1 and bus 2 (sends of 0.0005 or less are skipped).
+void addStripSends (MixBuses& buses, StereoPair s, const MixerStrip& strip) noexcept;
+
+// Routes a signal by a channel's bus source flags: to every bus whose flag is set, or to
+// direct out when none is.
+void routeByBusFlags (MixBuses& buses, StereoPair s, int channel, const BusSourceFlags& flags) noexcept;
+
+// Adds a source's level to the weights of the filter it feeds, by the buses that take it.
+void addRouteWeight (RouteWeights& weights, StereoPair s, int channel, const BusSourceFlags& flags) noexcept;
+
+// Routes a filter strip's summed output by the weights of its feeders, then the remainder by the
+// filter channel's own flags.
+void routeFilterSum (MixBuses& buses, StereoPair s, const MixerStrip& strip, int channel,
+                     const RouteWeights& weights, const BusSourceFlags& flags) noexcept;
+
+} // namespace Brimlark

@@ -1,0 +1,18 @@
+// The 24 phase-warp modes: a phase stage before the wavetable read and an output stage after it.
+#pragma once
+
+namespace Brimlark
+{
+
+// Amounts at or below this leave a slot inactive.
+constexpr float kWarpActiveThreshold = 0.0005f;
+
+bool isWarpActive (int mode, float amount) noexcept;
+
+// Phase stage: returns the new phase (modes without one return the phase unchanged).
+float warpPhaseStage (int mode, float amount, float phase, float mod) noexcept;
+
+// Output stage: returns the new sample; `phase` is the final phase the table was read at.
+float warpOutputStage (int mode, float amount, float phase, float sample, float mod) noexcept;
+
+} // namespace Brimlark

@@ -1,0 +1,253 @@
+// One voice's stereo filter: drive, the three feedback combs, two zero-delay SVF stages, dry/wet.
+#include "engine/SynthEnums.h"
+#include "engine/StereoMultiFilter.h"
+
+#include <cmath>
+
+namespace Brimlark
+{
+
+namespace
+{
+
+    constexpr float kPi = 3.14159265358979f;
+    constexpr float kMinCutoffHz = 20.0f;
+    constexpr float kMaxCutoffHz = 20000.0f;
+    constexpr float kMaxCutoffPerRate = 0.46f;
+    constexpr float kMaxResonance = 0.96f;
+    constexpr float kDriveThreshold = 0.015f;
+    constexpr int kMinCombDelay = 2;
+    constexpr int kMaxCombDelay = 2044; // n + 1 samples back must stay inside the 2048 line
+    constexpr int kCombMask = StereoMultiFilter::kCombLength - 1;
+
+    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+    // Clamp that maps NaN to a safe value instead of passing it on into the filter state.
+    float clampOr (float v, float lo, float hi, float ifNaN) noexcept
+    {
+        if (v != v)
+            return ifNaN;
+        return v < lo ? lo : (v > hi ? hi : v);
+    }
+
+    // Cutoff after modulation and keytracking: at least 20 Hz, at most 0.46 x rate and 20 kHz.
+    // The ceiling also applies below 20 Hz, which only matters for absurd rates under 44 Hz, where
+    // 20 Hz would put the tangent past its pole. NaN reads as the floor.
+    float effectiveCutoffHz (const FilterUnitState& s, int note, float cutoffOctaves, float sampleRate) noexcept
+    {
+        float fc = s.cutoffHz * std::exp2 (cutoffOctaves);
+        if (s.keytrack)
+            fc *= std::exp2 ((float) (note - 60) / 12.0f);
+        if (! (fc >= kMinCutoffHz))
+            fc = kMinCutoffHz;
+        const float ceiling = std::fmin (kMaxCutoffPerRate * sampleRate, kMaxCutoffHz);
+        return fc < ceiling ? fc : ceiling;
+    }
+
+    float driveInput (float x, float drv) noexcept
+    {
+        if (! (drv > kDriveThreshold))
+            return x;
+        return std::tanh (x * (2.8f * drv + 1.0f)) / (1.45f * drv + 1.0f);
+    }
+
+    struct SvfCoefficients
+    {
+        float k, a1, a2, a3;
+    };
+
+    SvfCoefficients makeSvfCoefficients (float fc, float sampleRate, float res) noexcept
+    {
+        const float g = std::tan (kPi * fc / sampleRate);
+        const float k = 2.0f - 1.88f * res;
+        const float a1 = 1.0f / (1.0f + g * (g + k));
+        const float a2 = g * a1;
+        return { k, a1, a2, g * a2 };
+    }
+
+    struct SvfOutputs
+    {
+        float low, band, high;
+    };
+
+    // One trapezoidal state-variable stage; s1 and s2 are its two integrator states.
+    SvfOutputs runSvfStage (const SvfCoefficients& c, float x, float& s1, float& s2) noexcept
+    {
+        const float d = x - s2;
+        const float band = c.a1 * s1 + c.a2 * d;
+        const float low = s2 + c.a2 * s1 + c.a3 * d;
+        const float high = x - c.k * band - low;
+        s1 = 2.0f * band - s1;
+        s2 = 2.0f * low - s2;
+        return { low, band, high };
+    }
+
+    bool saturatesIntoSecondStage (int model) noexcept
+    {
+        return model == (int) FilterModel::HowlLp || model == (int) FilterModel::Diode303
+               || model == (int) FilterModel::Ms35Lp;
+    }
+
+    // Soft clip between the stages, normalised so full scale maps to 0.85.
+    float secondStageSaturation (float low1, float fm) noexcept
+    {
+        const float q = 1.35f * fm + 1.15f;
+        return 0.85f * std::tanh (q * low1) / std::tanh (q);
+    }
+
+    // Low/band/high blend of the morphing models: fm 0 low, 0.5 band, 1 high.
+    float morphOutput (const SvfOutputs& s1, float fm) noexcept
+    {
+        if (fm < 0.5f)
+            return (1.0f - 2.0f * fm) * s1.low + 2.0f * fm * s1.band;
+        const float m = 2.0f * (fm - 0.5f);
+        return m * s1.high + (1.0f - m) * s1.band;
+    }
+
+    float modelOutput (int model, float u, const SvfOutputs& s1, const SvfOutputs& s2, float res, float fm) noexcept
+    {
+        switch ((FilterModel) model)
+        {
+            case FilterModel::LadderLp6: return (s1.low + u) * 0.5f;
+            case FilterModel::LadderLp12:
+            case FilterModel::StateLp12:
+            case FilterModel::Ms35Lp: return s1.low;
+            case FilterModel::LadderLp18: return 0.35f * s1.low + 0.65f * s2.low;
+            case FilterModel::LadderLp24:
+            case FilterModel::StateLp24:
+            case FilterModel::Diode303: return s2.low;
+            case FilterModel::StateHp12: return s1.high;
+            case FilterModel::StateHp24: return s2.high;
+            case FilterModel::StateBp12: return s1.band;
+            case FilterModel::StateBp24: return s2.band;
+            case FilterModel::StatePeak: return 0.65f * (s1.low - s1.high + (1.1f * res + 0.8f) * s1.band);
+            case FilterModel::StateNotch:
+            case FilterModel::StagePhase: return 0.75f * (s1.low + s1.high);
+            case FilterModel::VowelI:
+            case FilterModel::VowelII: return 0.72f * (0.25f * s1.low + 1.1f * s1.band + 0.55f * s2.band);
+            case FilterModel::HowlLp: return 0.78f * std::tanh (1.25f * ((1.6f * fm + 0.6f) * s1.band + s1.low));
+            default: return morphOutput (s1, fm); // Hornet, TiltIsolator, ZeroDelaySvf, unknown values
+        }
+    }
+
+    bool isCombModel (int model) noexcept
+    {
+        return model == (int) FilterModel::ResoCombPlus || model == (int) FilterModel::ResoCombMinus
+               || model == (int) FilterModel::JetFlange;
+    }
+
+    struct CombDelay
+    {
+        int whole;
+        float fraction; // weight of the older tap
+    };
+
+    // One period of the cutoff, in samples; the clamped ends carry no fraction.
+    CombDelay combDelayFor (float fc, float sampleRate) noexcept
+    {
+        const float d = sampleRate / fc;
+        if (d < (float) kMinCombDelay)
+            return { kMinCombDelay, 0.0f };
+        if (d > (float) kMaxCombDelay)
+            return { kMaxCombDelay, 0.0f };
+        const int n = (int) d;
+        return { n, d - (float) n };
+    }
+
+    // Reads the delayed sample, writes the new line value at writeIndex and returns the delayed sample.
+    float runCombLine (std::array<float, StereoMultiFilter::kCombLength>& line, int writeIndex, CombDelay delay,
+                       float u, float feedback) noexcept
+    {
+        const float newer = line[(size_t) ((writeIndex - delay.whole) & kCombMask)];
+        const float older = line[(size_t) ((writeIndex - delay.whole - 1) & kCombMask)];
+        // A poisoned line value is dropped rather than fed back forever.
+        const float y = finiteOrZero ((1.0f - delay.fraction) * newer + delay.fraction * older);
+        line[(size_t) writeIndex] = std::tanh (y * feedback + u);
+        return y;
+    }
+
+    // Dry/wet blend. Only a wet and dry of opposite sign near the float limit can overflow here;
+    // such a sample comes out silent instead of infinite.
+    float dryWet (float dry, float wetSignal, float wet) noexcept
+    {
+        return finiteOrZero (dry + (wetSignal - dry) * wet);
+    }
+} // namespace
+
+void StereoMultiFilter::processStereo (float& left, float& right, const FilterUnitState& settings, int note,
+                                       float cutoffOctaves, float resMod, float driveMod, float fatMorphMod,
+                                       float mixMod, float sampleRate) noexcept
+{
+    if (! settings.enabled)
+        return;
+    // Without a usable rate no coefficient means anything; leave the signal as it is.
+    if (! (sampleRate > 0.0f) || ! std::isfinite (sampleRate))
+        return;
+
+    // Non-finite input is silenced so it cannot reach the integrators or the comb lines.
+    const float xL = finiteOrZero (left);
+    const float xR = finiteOrZero (right);
+
+    const float fc = effectiveCutoffHz (settings, note, cutoffOctaves, sampleRate);
+    const float res = clampOr (settings.resonance + resMod, 0.0f, kMaxResonance, 0.0f);
+    const float drv = clampOr (settings.drive + driveMod, 0.0f, 1.0f, 0.0f);
+    const float fm = clampOr (settings.fatMorph + fatMorphMod, 0.0f, 1.0f, 0.0f);
+    const float wet = clampOr (settings.mix + mixMod, 0.0f, 1.0f, 1.0f);
+
+    const float uL = driveInput (xL, drv);
+    const float uR = driveInput (xR, drv);
+    const int model = settings.model;
+
+    if (isCombModel (model))
+    {
+        const auto delay = combDelayFor (fc, sampleRate);
+        const bool negative = model == (int) FilterModel::ResoCombMinus;
+        const float feedback = negative ? -0.86f * res : 0.86f * res;
+        const float sign = negative ? -1.0f : 1.0f;
+        const float scale = 0.55f / (0.45f * res + 1.0f);
+
+        writeIndex &= kCombMask;
+        const float yL = runCombLine (combL, writeIndex, delay, uL, feedback);
+        const float yR = runCombLine (combR, writeIndex, delay, uR, feedback);
+        writeIndex = (writeIndex + 1) & kCombMask;
+
+        left = dryWet (xL, (uL + sign * yL) * scale, wet);
+        right = dryWet (xR, (uR + sign * yR) * scale, wet);
+        return;
+    }
+
+    const auto c = makeSvfCoefficients (fc, sampleRate, res);
+    const bool saturate = saturatesIntoSecondStage (model);
+
+    const auto l1 = runSvfStage (c, uL, s1L, s2L);
+    const auto l2 = runSvfStage (c, saturate ? secondStageSaturation (l1.low, fm) : l1.low, t1L, t2L);
+    const auto r1 = runSvfStage (c, uR, s1R, s2R);
+    const auto r2 = runSvfStage (c, saturate ? secondStageSaturation (r1.low, fm) : r1.low, t1R, t2R);
+
+    float yL = modelOutput (model, uL, l1, l2, res, fm);
+    float yR = modelOutput (model, uR, r1, r2, res, fm);
+
+    // Only overflow from enormous input or state poisoned from outside can get here; start over
+    // from silence rather than let a NaN circulate.
+    if (! std::isfinite (s1L + s2L + s1R + s2R + t1L + t2L + t1R + t2R) || ! std::isfinite (yL + yR))
+    {
+        s1L = s2L = s1R = s2R = t1L = t2L = t1R = t2R = 0.0f;
+        yL = finiteOrZero (yL);
+        yR = finiteOrZero (yR);
+    }
+
+    const float makeup = 0.62f * res + 1.0f; // resonance boosts the level; take it back
+    left = dryWet (xL, yL / makeup, wet);
+    right = dryWet (xR, yR / makeup, wet);
+}
+
+void StereoMultiFilter::reset() noexcept
+{
+    s1L = s2L = s1R = s2R = 0.0f;
+    t1L = t2L = t1R = t2R = 0.0f;
+    combL.fill (0.0f);
+    combR.fill (0.0f);
+    writeIndex = 0;
+}
+
+} // namespace Brimlark

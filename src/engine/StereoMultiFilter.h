@@ -1,0 +1,32 @@
+// One voice's stereo filter: drive, comb or two zero-delay state-variable stages, dry/wet mix.
+#pragma once
+
+#include "engine/FilterUnitState.h"
+
+#include <array>
+
+namespace Brimlark
+{
+
+class StereoMultiFilter
+{
+public:
+    static constexpr int kCombLength = 2048; // power of two, indexed with a mask
+
+    // Processes one stereo sample in place. The modulation arguments are summed slot outputs:
+    // cutoff in octaves (already scaled by 5), then resonance, drive, fat/morph and mix offsets.
+    void processStereo (float& left, float& right, const FilterUnitState& settings, int note,
+                        float cutoffOctaves, float resMod, float driveMod, float fatMorphMod,
+                        float mixMod, float sampleRate) noexcept;
+
+    void reset() noexcept;
+
+    // State-variable stage 1 integrators (left s1, s2, right s1, s2), then stage 2.
+    float s1L = 0, s2L = 0, s1R = 0, s2R = 0;
+    float t1L = 0, t2L = 0, t1R = 0, t2R = 0;
+    std::array<float, kCombLength> combL {};
+    std::array<float, kCombLength> combR {};
+    int writeIndex = 0;
+};
+
+} // namespace Brimlark

@@ -1,0 +1,129 @@
+#include "engine/MixerRouting.h"
+
+#include <gtest/gtest.h>
+
+namespace Brimlark
+{
+namespace
+{
+using Strips = std::array<MixerStrip, kNumMixerChannels>;
+using Flags = std::array<bool, kNumRoutedChannels>;
+
+TEST (StripGain, UnityPanLawAndMute)
+{
+    MixerStrip strip;
+    const StereoPair in { 0.5f, -0.25f };
+
+    auto out = applyStripGain (in, strip, true);
+    EXPECT_FLOAT_EQ (out.left, 0.5f);
+    EXPECT_FLOAT_EQ (out.right, -0.25f);
+
+    struct Case
+    {
+        float gain, pan, left, right;
+    };
+    for (const auto& c : { Case { 1.7f, 0.0f, 1.0f, -0.5f }, Case { 0.85f, 0.5f, 0.25f, -0.25f },
+                           Case { 0.85f, -0.5f, 0.5f, -0.125f }, Case { 0.85f, -1.5f, 0.5f, 0.0f },
+                           Case { 0.85f, 1.5f, 0.0f, -0.25f } })
+    {
+        strip.gain = c.gain;
+        strip.pan = c.pan;
+        out = applyStripGain (in, strip, true);
+        EXPECT_FLOAT_EQ (out.left, c.left) << c.gain << " " << c.pan;
+        EXPECT_FLOAT_EQ (out.right, c.right) << c.gain << " " << c.pan;
+    }
+
+    strip = {};
+    strip.mute = true;
+    out = applyStripGain (in, strip, true);
+    EXPECT_EQ (out.left, 0.0f);
+    strip.mute = false;
+    out = applyStripGain (in, strip, false);
+    EXPECT_EQ (out.right, 0.0f);
+}
+
+TEST (Solo, ThreeIndependentGroupsAndAnAlwaysAudibleOutput)
+{
+    Strips strips {};
+    strips[kChannelOscB].solo = true;
+    strips[kChannelBus1].solo = true;
+    const auto solo = SoloState::from (strips);
+
+    EXPECT_TRUE (solo.isAudible (strips, kChannelOscB));
+    for (int c : { kChannelSub, kChannelOscA, kChannelOscC, kChannelNoise })
+        EXPECT_FALSE (solo.isAudible (strips, c)) << c;
+    EXPECT_TRUE (solo.isAudible (strips, kChannelFilter1)) << "no filter strip is soloed";
+    EXPECT_TRUE (solo.isAudible (strips, kChannelFilter2));
+    EXPECT_TRUE (solo.isAudible (strips, kChannelBus1));
+    EXPECT_FALSE (solo.isAudible (strips, kChannelBus2));
+    strips[kChannelOutput].solo = false;
+    EXPECT_TRUE (solo.isAudible (strips, kChannelOutput));
+    EXPECT_FALSE (solo.filterSolo);
+}
+
+TEST (Sends, SkipAmountsAtOrBelowTheThreshold)
+{
+    MixBuses buses;
+    MixerStrip strip;
+    strip.sendBus1 = 0.0005f;
+    strip.sendBus2 = 0.5f;
+    addStripSends (buses, { 1.0f, 1.0f }, strip);
+    EXPECT_EQ (buses.bus1.left, 0.0f);
+    EXPECT_FLOAT_EQ (buses.bus2.left, 0.5f);
+}
+
+TEST (BusFlags, EverySetBusTakesTheSignalAndNoneMeansDirectOut)
+{
+    Flags main {}, bus1 {}, bus2 {};
+    main[0] = true;
+    bus1[1] = true;
+    bus2[1] = true;
+    const BusSourceFlags flags { &main, &bus1, &bus2 };
+
+    MixBuses buses;
+    routeByBusFlags (buses, { 1.0f, 2.0f }, 0, flags);
+    routeByBusFlags (buses, { 3.0f, 4.0f }, 1, flags);
+    routeByBusFlags (buses, { 5.0f, 6.0f }, 2, flags);
+    EXPECT_EQ (buses.mainBus.right, 2.0f);
+    EXPECT_EQ (buses.bus1.left, 3.0f);
+    EXPECT_EQ (buses.bus2.left, 3.0f);
+    EXPECT_EQ (buses.directOut.left, 5.0f);
+}
+
+TEST (FilterRouting, WeightsSplitTheFilterOutputAmongItsFeedersBuses)
+{
+    Flags main {}, bus1 {}, bus2 {};
+    main[kChannelFilter1] = true; // the filter strip itself goes to the main bus
+    bus1[kChannelOscA] = true;    // A feeds the filter but belongs to bus 1
+    main[kChannelOscB] = true;    // B feeds the filter and belongs to the main bus
+    const BusSourceFlags flags { &main, &bus1, &bus2 };
+
+    RouteWeights weights;
+    addRouteWeight (weights, { 0.5f, 0.5f }, kChannelOscA, flags); // w = 1
+    addRouteWeight (weights, { 1.5f, 1.5f }, kChannelOscB, flags); // w = 3
+    EXPECT_NEAR (weights.bus1, 1.0f, 1e-6f);
+    EXPECT_NEAR (weights.main, 3.0f, 1e-6f);
+
+    MixBuses buses;
+    routeFilterSum (buses, { 4.0f, 4.0f }, MixerStrip {}, kChannelFilter1, weights, flags);
+    EXPECT_NEAR (buses.bus1.left, 1.0f, 1e-5f);
+    EXPECT_NEAR (buses.mainBus.left, 3.0f, 1e-5f);
+    EXPECT_NEAR (buses.directOut.left, 0.0f, 1e-6f);
+
+    // With every feeder on the main bus alone, the whole output follows the strip's own flags.
+    MixBuses followStrip;
+    main[kChannelFilter1] = false;
+    bus2[kChannelFilter1] = true;
+    RouteWeights mainOnly;
+    mainOnly.main = 2.0f;
+    routeFilterSum (followStrip, { 1.0f, 1.0f }, MixerStrip {}, kChannelFilter1, mainOnly, flags);
+    EXPECT_FLOAT_EQ (followStrip.bus2.left, 1.0f);
+    EXPECT_EQ (followStrip.mainBus.left, 0.0f);
+
+    // No weights at all: the strip's flags decide alone.
+    MixBuses noWeights;
+    routeFilterSum (noWeights, { 1.0f, 1.0f }, MixerStrip {}, kChannelFilter1, RouteWeights {}, flags);
+    EXPECT_FLOAT_EQ (noWeights.bus2.left, 1.0f);
+}
+} // namespace
+} // namespace Brimlark
