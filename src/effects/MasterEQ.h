@@ -1,0 +1,97 @@
+// The master equaliser at the end of the signal path: six biquad bands, dynamics, auto gain, analyser.
+#pragma once
+
+#include "effects/MasterEQState.h"
+
+#include <array>
+
+namespace Brimlark
+{
+
+// Normalised biquad coefficients (a0 divided out).
+struct BiquadCoefficients
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+};
+
+// A band as it is played: its settings after modulation, dynamics and limits.
+struct MasterEQBandTarget
+{
+    int shape = kEQShapeBell;
+    int slope = kEQSlope12;
+    double fcHz = 1000.0;
+    double q = 1.0;
+    double gainDb = 0.0; // -30..30
+};
+
+// Frequency, quality and gain of a band with its modulation offsets and programme envelope
+// (0..1); non-finite settings fall back to safe values so they never reach a filter state.
+MasterEQBandTarget masterEQBandTarget (const MasterEQBand& band, float dynEnvelope, float sampleRate) noexcept;
+
+// The audio-equaliser cookbook biquad for the band's shape.
+BiquadCoefficients masterEQCoefficients (const MasterEQBandTarget& target, float sampleRate) noexcept;
+
+// The approximate response in dB that the analyser draws for one band at `freqHz`.
+double masterEQApproxResponseDb (const MasterEQBandTarget& target, double freqHz) noexcept;
+
+// Level correction for a compensation sum of 0.14 x gain over the boosting bands.
+float masterEQAutoGainFactor (float compensationSum) noexcept;
+
+class MasterEQProcessor
+{
+public:
+    static constexpr int kNumAnalyserBands = 16;
+    static constexpr int kUpdateInterval = 32;  // samples between coefficient and curve updates
+    static constexpr int kAnalyserInterval = 4; // the analyser listens to every fourth sample
+
+    MasterEQProcessor() noexcept;
+
+    // Processes one output sample in place; also updates the band envelopes, the coefficients
+    // and the analyser curves in `state`.
+    void processStereoSample (float& left, float& right, MasterEQState& state, float sampleRate) noexcept;
+
+    // Clears filter states, followers and the analyser (with the processor's reset only).
+    void reset() noexcept;
+
+private:
+    struct BiquadState
+    {
+        float s1 = 0.0f, s2 = 0.0f;
+    };
+
+    struct BandRuntime
+    {
+        BiquadCoefficients coefficients;
+        bool twoSections = false;
+        // [section][channel]; mid and side modes use channel 0.
+        std::array<std::array<BiquadState, 2>, 2> sections {};
+        float follower = 0.0f;
+    };
+
+    struct AnalyserBand
+    {
+        float lp = 0.0f, bp = 0.0f, peak = 0.0f;
+    };
+
+    void runAnalyser (float mono, float sampleRate) noexcept;
+    void updateBands (MasterEQState& state, float mono, float sampleRate) noexcept;
+    void updateCurves (MasterEQState& state) noexcept;
+    void filterBand (BandRuntime& band, int stereoMode, float& left, float& right) noexcept;
+
+    std::array<BandRuntime, kNumMasterEQBands> bandRuntime {};
+    std::array<MasterEQBandTarget, kNumMasterEQBands> targets {};
+    std::array<AnalyserBand, kNumAnalyserBands> analyser {};
+    std::array<float, kNumAnalyserBands> analyserCoefficient {};
+    float analyserSampleRate = 0.0f;
+    int updateCountdown = 0;
+    int analyserCounter = 0;
+    float lastCompensationSum = 0.0f;
+    float lastCompensationFactor = 1.0f;
+
+    // Per curve point: frequency, noise floor and the fixed part of the jitter.
+    std::array<double, kMasterEQCurvePoints> curveFreqHz {};
+    std::array<double, kMasterEQCurvePoints> curveFloorDb {};
+    std::array<double, kMasterEQCurvePoints> curveJitterBase {};
+};
+
+} // namespace Brimlark

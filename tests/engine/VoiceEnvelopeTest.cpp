@@ -1,0 +1,243 @@
+// Envelope timing, stage flow, retrigger and release, and the engine's curve function.
+#include "engine/VoiceEnvelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Brimlark
+{
+namespace
+{
+
+// Runs the envelope until `stop` holds (or maxSamples pass) and returns the samples taken.
+template <typename Stop>
+int runUntil (VoiceEnvelope& env, const EnvelopeState& s, float sr, Stop stop, int maxSamples = 1000000)
+{
+    for (int n = 1; n <= maxSamples; ++n)
+    {
+        env.processSample (s, sr);
+        if (stop (env))
+            return n;
+    }
+    return -1;
+}
+
+TEST (VoiceEnvelopeTest, ZeroAttackReachesFullLevelOnTheExpectedSample)
+{
+    struct Case { float sampleRate; int sample; };
+    for (const Case c : { Case { 44100.0f, 23 }, Case { 48000.0f, 24 } })
+    {
+        EnvelopeState s;
+        s.attackSec = 0.0f;
+        VoiceEnvelope env;
+        env.noteOn();
+        for (int n = 1; n < c.sample; ++n)
+            EXPECT_LT (env.processSample (s, c.sampleRate), 1.0f) << c.sampleRate << " Hz, sample " << n;
+        EXPECT_EQ (env.processSample (s, c.sampleRate), 1.0f) << c.sampleRate << " Hz";
+        EXPECT_EQ (env.stage, VoiceEnvelope::kDecay);
+    }
+}
+
+TEST (VoiceEnvelopeTest, ZeroDecayAndReleaseLastOneMillisecond)
+{
+    EnvelopeState s;
+    s.attackSec = 0.0f;
+    s.decaySec = 0.0f;
+    s.sustainLevel = 0.25f;
+    s.releaseSec = 0.0f;
+    VoiceEnvelope env;
+    env.noteOn();
+    runUntil (env, s, 48000.0f, [] (const VoiceEnvelope& e) { return e.stage == VoiceEnvelope::kDecay; });
+    // 0.001 s at 48 kHz is 48 samples; float accumulation may need one more.
+    const int decay = runUntil (env, s, 48000.0f, [] (const VoiceEnvelope& e) { return e.stage == VoiceEnvelope::kSustain; });
+    EXPECT_GE (decay, 48);
+    EXPECT_LE (decay, 49);
+    EXPECT_EQ (env.level, 0.25f);
+
+    env.release();
+    const int release = runUntil (env, s, 48000.0f, [] (const VoiceEnvelope& e) { return e.isIdle(); });
+    EXPECT_GE (release, 48);
+    EXPECT_LE (release, 49);
+    EXPECT_EQ (env.level, 0.0f);
+}
+
+TEST (VoiceEnvelopeTest, HoldIsSkippedAtOneMillisecondOrLess)
+{
+    struct Case { float holdSec; int holdSamples; };
+    // At 48 kHz a 0.002 s hold lasts about 96 samples.
+    for (const Case c : { Case { 0.0f, 0 }, Case { 0.001f, 0 }, Case { 0.002f, 96 } })
+    {
+        EnvelopeState s;
+        s.attackSec = 0.0f;
+        s.holdSec = c.holdSec;
+        s.decaySec = 0.5f;
+        s.sustainLevel = 0.0f;
+        VoiceEnvelope env;
+        env.noteOn();
+        runUntil (env, s, 48000.0f, [] (const VoiceEnvelope& e) { return e.stage != VoiceEnvelope::kAttack; });
+        if (c.holdSamples == 0)
+        {
+            EXPECT_EQ (env.stage, VoiceEnvelope::kDecay) << c.holdSec;
+            continue;
+        }
+        ASSERT_EQ (env.stage, VoiceEnvelope::kHold) << c.holdSec;
+        int held = 0;
+        while (env.stage == VoiceEnvelope::kHold && held < 1000)
+        {
+            EXPECT_EQ (env.processSample (s, 48000.0f), 1.0f);
+            ++held;
+        }
+        EXPECT_NEAR (held, c.holdSamples, 1) << c.holdSec;
+        EXPECT_EQ (env.stage, VoiceEnvelope::kDecay);
+    }
+}
+
+TEST (VoiceEnvelopeTest, FullCycleFollowsTheSegmentTimes)
+{
+    EnvelopeState s;
+    s.attackSec = 0.01f;
+    s.decaySec = 0.02f;
+    s.sustainLevel = 0.5f;
+    s.releaseSec = 0.03f;
+    const float sr = 10000.0f;
+    VoiceEnvelope env;
+    env.noteOn();
+
+    const int attack = runUntil (env, s, sr, [] (const VoiceEnvelope& e) { return e.level >= 1.0f; });
+    EXPECT_NEAR (attack, 100, 1);
+    // Halfway through a straight decay the level is halfway between 1 and the sustain.
+    for (int n = 0; n < 100; ++n)
+        env.processSample (s, sr);
+    EXPECT_NEAR (env.level, 0.75f, 0.003f);
+    const int decayRest = runUntil (env, s, sr, [] (const VoiceEnvelope& e) { return e.stage == VoiceEnvelope::kSustain; });
+    EXPECT_NEAR (100 + decayRest, 200, 1);
+    for (int n = 0; n < 1000; ++n)
+        EXPECT_EQ (env.processSample (s, sr), 0.5f);
+
+    s.sustainLevel = 0.7f; // an edited sustain applies at once
+    EXPECT_EQ (env.processSample (s, sr), 0.7f);
+
+    env.release();
+    EXPECT_EQ (env.releaseStart, 0.7f);
+    float previous = env.level;
+    const int release = runUntil (env, s, sr, [&previous] (const VoiceEnvelope& e) {
+        EXPECT_LE (e.level, previous);
+        previous = e.level;
+        return e.isIdle();
+    });
+    EXPECT_NEAR (release, 300, 1);
+    for (int n = 0; n < 100; ++n)
+        EXPECT_EQ (env.processSample (s, sr), 0.0f);
+}
+
+TEST (VoiceEnvelopeTest, ReleaseDuringAttackFallsFromTheCurrentLevel)
+{
+    EnvelopeState s;
+    s.attackSec = 0.1f;
+    s.releaseSec = 0.05f;
+    const float sr = 48000.0f;
+    VoiceEnvelope env;
+    env.noteOn();
+    for (int n = 0; n < 1200; ++n) // a quarter of the way up
+        env.processSample (s, sr);
+    const float reached = env.level;
+    EXPECT_NEAR (reached, 0.25f, 0.01f);
+
+    env.release();
+    EXPECT_EQ (env.stage, VoiceEnvelope::kRelease);
+    EXPECT_EQ (env.releaseStart, reached);
+    const float first = env.processSample (s, sr);
+    EXPECT_LT (first, reached);
+    EXPECT_GT (first, reached * 0.99f);
+    const int rest = runUntil (env, s, sr, [] (const VoiceEnvelope& e) { return e.isIdle(); });
+    EXPECT_NEAR (rest + 1, 2400, 2);
+}
+
+TEST (VoiceEnvelopeTest, SustainOfOneKeepsTheDecayFlat)
+{
+    EnvelopeState s;
+    s.attackSec = 0.0f;
+    s.decaySec = 0.01f;
+    s.decayCurve = 0.6f;
+    s.sustainLevel = 1.0f;
+    VoiceEnvelope env;
+    env.noteOn();
+    runUntil (env, s, 44100.0f, [] (const VoiceEnvelope& e) { return e.stage == VoiceEnvelope::kDecay; });
+    for (int n = 0; n < 1000; ++n)
+        EXPECT_EQ (env.processSample (s, 44100.0f), 1.0f);
+    EXPECT_EQ (env.stage, VoiceEnvelope::kSustain);
+}
+
+TEST (VoiceEnvelopeTest, RetriggerRestartsTheAttackFromZeroAndIdleReleaseIsIgnored)
+{
+    EnvelopeState s;
+    s.attackSec = 0.01f;
+    VoiceEnvelope env;
+    env.release(); // releasing an idle envelope changes nothing
+    EXPECT_TRUE (env.isIdle());
+    EXPECT_EQ (env.processSample (s, 48000.0f), 0.0f);
+
+    env.level = 0.8f;
+    env.stage = VoiceEnvelope::kSustain;
+    env.noteOn();
+    EXPECT_EQ (env.stage, VoiceEnvelope::kAttack);
+    EXPECT_EQ (env.level, 0.8f); // kept until the next sample
+    EXPECT_LT (env.processSample (s, 48000.0f), 0.01f);
+
+    env.reset();
+    EXPECT_TRUE (env.isIdle());
+    EXPECT_EQ (env.level, 0.0f);
+    EXPECT_EQ (env.time, 0.0f);
+
+    env.stage = 9; // an unknown stage holds its level
+    env.level = 0.3f;
+    EXPECT_EQ (env.processSample (s, 48000.0f), 0.3f);
+}
+
+TEST (VoiceEnvelopeTest, CurveValues)
+{
+    struct Case { float x, curve, expected, tolerance; };
+    const double steep = (std::exp (20.0) - 1.0) / (std::exp (40.0) - 1.0);
+    const Case cases[] = {
+        { 0.5f, 0.0f, 0.5f, 0.0f },
+        { 0.3f, 0.002f, 0.3f, 0.0f },   // nearly straight counts as straight
+        { 0.5f, 1.0f, (float) steep, 1e-11f },
+        { 0.5f, -1.0f, 1.0f, 3e-9f },
+        { 0.5f, 5.0f, (float) steep, 1e-11f }, // beyond +-1 the steepness stays at 40
+        { 0.0f, 0.7f, 0.0f, 0.0f },
+        { -2.0f, -0.7f, 0.0f, 0.0f },
+        { 1.0f, 0.7f, 1.0f, 0.0f },
+        { 3.0f, -0.7f, 1.0f, 0.0f },
+        { std::nanf (""), 0.5f, 0.0f, 0.0f },
+        { 0.4f, std::nanf (""), 0.4f, 0.0f },
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR (VoiceEnvelope::applyCurve (c.x, c.curve), c.expected, c.tolerance) << c.x << ", " << c.curve;
+    EXPECT_GT (VoiceEnvelope::applyCurve (0.5f, 1.0f), 0.0f);
+}
+
+TEST (VoiceEnvelopeTest, CurvesRiseMonotonicallyAndBendTheRightWay)
+{
+    for (const float curve : { -1.0f, -0.4f, -0.01f, 0.01f, 0.4f, 1.0f })
+    {
+        float previous = 0.0f;
+        for (int i = 1; i <= 100; ++i)
+        {
+            const float x = (float) i / 100.0f;
+            const float y = VoiceEnvelope::applyCurve (x, curve);
+            EXPECT_GE (y, previous) << curve << " at " << x;
+            EXPECT_LE (y, 1.0f);
+            previous = y;
+        }
+        // Positive curves start slowly (below the diagonal), negative ones fast.
+        const float mid = VoiceEnvelope::applyCurve (0.5f, curve);
+        if (curve > 0.0f)
+            EXPECT_LT (mid, 0.5f) << curve;
+        else
+            EXPECT_GT (mid, 0.5f) << curve;
+    }
+}
+
+} // namespace
+} // namespace Brimlark
