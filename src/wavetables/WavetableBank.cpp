@@ -1,0 +1,200 @@
+// The bank's construction, its table-index rule, the bilinear table read, frame analysis and the frame normaliser.
+#include "wavetables/WavetableBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Brimlark
+{
+
+namespace
+{
+
+constexpr int kSampleMask = kSamplesPerFrame - 1;
+constexpr int kLastFrame = kFramesPerTable - 1;
+
+// From 2^23 up a float has no fractional part left.
+constexpr float kLargestFractionalPhase = 8388608.0f;
+
+constexpr int kAnalysisPoints = 256;
+constexpr int kAnalysisStride = kSamplesPerFrame / kAnalysisPoints;
+// Half the points: a full-scale sine at any harmonic then analyses to magnitude 1.
+constexpr double kAnalysisScale = 1.0 / 128.0;
+// Below this magnitude a harmonic's phase is noise; it reads as sine phase.
+constexpr double kPhaseMagnitudeFloor = 0.0005;
+constexpr float kNormalisePeakFloor = 0.0001f;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Fraction of a cycle in 0..1; negative phases wrap upwards, NaN and infinities read as 0.
+inline float cycleFraction (float phase) noexcept
+{
+    if (! (std::abs (phase) < kLargestFractionalPhase))
+        return 0.0f;
+
+    return phase - std::floor (phase);
+}
+
+struct FramePair
+{
+    int lower = 0;
+    int upper = 0;
+    float weight = 0.0f;
+};
+
+// Position 0..1 across the frames; outside it the end frames are read alone. A position
+// that is not a finite number reads frame 0, so garbage never picks an arbitrary frame.
+inline FramePair framePairForPosition (float position) noexcept
+{
+    if (! std::isfinite (position) || position < 0.0f)
+        return { 0, 1, 0.0f };
+
+    if (position > 1.0f)
+        return { kLastFrame, kLastFrame, 0.0f };
+
+    const float p = position * (float) kLastFrame;
+    const int f = (int) p;
+    return { f, std::min (f + 1, kLastFrame), p - (float) f };
+}
+
+} // namespace
+
+WavetableBank::WavetableBank()
+{
+    buildFactoryTables();
+    scanInstalledExternalTables();
+    buildFactoryNoises();
+    syncHarmonicsFromFrame (0, 0);
+}
+
+int WavetableBank::resolveTableIndex (int tableIndex) const noexcept
+{
+    const int last = (int) tables.size() - 1;
+
+    if (tableIndex <= 0 || last <= 0)
+        return 0;
+
+    return std::min (tableIndex, last);
+}
+
+float WavetableBank::sample (int tableIndex, float position, float phase) const noexcept
+{
+    if (tables.empty())
+        return 0.0f;
+
+    const TableData& table = tables[(size_t) resolveTableIndex (tableIndex)];
+    const FramePair frames = framePairForPosition (position);
+    const float* lower = table.frame (frames.lower);
+    const float* upper = table.frame (frames.upper);
+
+    // A fraction that rounds up to exactly 1 gives x = 2048, which the mask folds onto sample 0.
+    const float x = cycleFraction (phase) * (float) kSamplesPerFrame;
+    const int i0 = (int) x & kSampleMask;
+    const int i1 = (i0 + 1) & kSampleMask;
+    const float t = x - std::floor (x);
+
+    const float a = lower[i0] + (lower[i1] - lower[i0]) * t;
+    const float b = upper[i0] + (upper[i1] - upper[i0]) * t;
+    return a + (b - a) * frames.weight;
+}
+
+void WavetableBank::syncHarmonicsFromFrame (int tableIndex, int frameIndex)
+{
+    const int frameNumber = std::clamp (frameIndex, 0, kLastFrame);
+    editTable = tableIndex < 0 ? 0 : std::max (0, std::min (tableIndex, getNumTables() - 1));
+    editFrame = frameNumber;
+
+    if (tables.empty())
+    {
+        harmonicMags.fill (0.0f);
+        harmonicPhases.fill (0.5f);
+        return;
+    }
+
+    const float* frame = tables[(size_t) editTable].frame (frameNumber);
+
+    std::array<double, kAnalysisPoints> points {};
+    std::array<double, kAnalysisPoints> cosines {};
+    std::array<double, kAnalysisPoints> sines {};
+
+    for (int n = 0; n < kAnalysisPoints; ++n)
+    {
+        points[(size_t) n] = frame[n * kAnalysisStride];
+        const double angle = 2.0 * kPi * n / kAnalysisPoints;
+        cosines[(size_t) n] = std::cos (angle);
+        sines[(size_t) n] = std::sin (angle);
+    }
+
+    double largest = 0.0001;
+
+    for (int k = 1; k <= kHarmonicCount; ++k)
+    {
+        double re = 0.0;
+        double im = 0.0;
+
+        // k n taken modulo the point count reads the exact angle from one period of the tables.
+        for (int n = 0; n < kAnalysisPoints; ++n)
+        {
+            const auto angleIndex = (size_t) ((k * n) % kAnalysisPoints);
+            re += points[(size_t) n] * cosines[angleIndex];
+            im += points[(size_t) n] * sines[angleIndex];
+        }
+
+        re *= kAnalysisScale;
+        im *= kAnalysisScale;
+        const double magnitude = std::sqrt (re * re + im * im);
+
+        double harmonicPhase = 0.5;
+        if (magnitude > kPhaseMagnitudeFloor)
+            harmonicPhase = std::clamp ((std::atan2 (re, im) + kPi) / (2.0 * kPi), 0.0, 1.0);
+
+        harmonicMags[(size_t) (k - 1)] = (float) std::min (magnitude, 1.0);
+        harmonicPhases[(size_t) (k - 1)] = (float) harmonicPhase;
+        largest = std::max (largest, magnitude);
+    }
+
+    // An overloaded frame keeps the proportions between its harmonics.
+    if (largest > 1.0)
+        for (auto& m : harmonicMags)
+            m = std::clamp ((float) (m / largest), 0.0f, 1.0f);
+}
+
+void WavetableBank::normalizeFrame (float* frame2048) noexcept
+{
+    // Independent lanes let the compiler keep several maxima in flight; the factory build
+    // normalises over a thousand frames.
+    constexpr int lanes = 16;
+    std::array<float, lanes> lanePeaks {};
+    lanePeaks.fill (kNormalisePeakFloor);
+    for (int i = 0; i < kSamplesPerFrame; i += lanes)
+        for (int j = 0; j < lanes; ++j)
+            lanePeaks[(size_t) j] = std::max (lanePeaks[(size_t) j], std::abs (frame2048[i + j]));
+
+    float peak = kNormalisePeakFloor;
+    for (float lanePeak : lanePeaks)
+        peak = std::max (peak, lanePeak);
+
+    const float gain = 1.0f / peak;
+    for (int i = 0; i < kSamplesPerFrame; ++i)
+        frame2048[i] *= gain;
+}
+
+TableData* WavetableBank::appendTable()
+{
+    if ((int) tables.size() >= kMaxTables)
+        return nullptr;
+
+    // Normally done by buildFactoryTables before any table exists; while the list is still
+    // empty, reserving cannot move anything a reader holds.
+    if (tables.capacity() < (size_t) kMaxTables)
+    {
+        if (! tables.empty())
+            return nullptr;
+
+        tables.reserve ((size_t) kMaxTables);
+    }
+
+    return &tables.emplace_back();
+}
+
+} // namespace Brimlark
