@@ -19,7 +19,16 @@ BrimlarkAudioProcessor::BrimlarkAudioProcessor()
     for (int c = 0; c < kNumMixerChannels; ++c)
         mixerStrips[(size_t) c].name = getMixerChannelName (c);
 
+    for (auto& processor : fxProcessors)
+    {
+        processor = std::make_unique<FXBusProcessor>();
+        processor->reset();
+    }
+    lfoRandom.setSeedRandomly();
+
     programList = FactoryPresetBank::buildProgramList();
+    for (int n = 0; n < kNumLfos; ++n)
+        lfos[(size_t) n].setPresetShape (n % 6);
     loadFactoryPreset (0);
 }
 
@@ -30,6 +39,8 @@ void BrimlarkAudioProcessor::prepareToPlay (double sampleRate, int)
     // Rates this low are not real audio rates (a host that reports 0 or garbage).
     currentSampleRate = (std::isfinite (sampleRate) && sampleRate > 8000.0) ? sampleRate : kFallbackSampleRate;
     resetVoices();
+    for (auto& processor : fxProcessors)
+        processor->reset();
 }
 
 bool BrimlarkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -65,11 +76,32 @@ void BrimlarkAudioProcessor::changeProgramName (int index, const juce::String& n
 
 void BrimlarkAudioProcessor::resetVoices()
 {
+    for (auto& voice : voices)
+        voice.reset();
 }
 
 void BrimlarkAudioProcessor::resetEngineRecords()
 {
     global = {};
+    oscs = defaultMainOscStates();
+    sub = {};
+    noise = {};
+    for (auto& f : filters)
+        f = {};
+    filters[0].routeOscA = true; // WAVE A feeds filter 1
+    for (auto& e : envelopes)
+        e = {};
+    envelopeZoom.fill (1.0f);
+
+    for (auto& lfo : lfos)
+    {
+        // The editor's MONO toggle and chaosB survive a reset; everything else starts over.
+        const bool mono = lfo.mono;
+        const float chaosB = lfo.chaosB;
+        lfo = {};
+        lfo.mono = mono;
+        lfo.chaosB = chaosB;
+    }
     for (int i = 0; i < kNumMacros; ++i)
     {
         macroValues[(size_t) i] = 0.0f;
@@ -84,6 +116,9 @@ void BrimlarkAudioProcessor::resetEngineRecords()
         strip.name = getMixerChannelName (c);
         strip.dest = (int) (c == kChannelOscA ? RouteDest::Filter1 : RouteDest::MainBus);
     }
+    for (int b = 0; b < kNumFXBuses; ++b)
+        fxBuses[(size_t) b].resetToDefaultChain (b);
+    masterEQ.bands = kFlatNeutralBands;
 }
 
 void BrimlarkAudioProcessor::loadFactoryPreset (int index)
@@ -108,6 +143,8 @@ void BrimlarkAudioProcessor::loadFactoryPreset (int index)
     }
 
     resetEngineRecords();
+    for (auto& bus : fxBuses)
+        bus.syncUnitsToFirstInstances();
     zonesDirty.store (true);
 }
 

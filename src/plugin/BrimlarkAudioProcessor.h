@@ -1,10 +1,20 @@
 // The object the host talks to: owns every engine record and DSP object and runs the block loop.
 #pragma once
 
+#include "effects/FXBusProcessor.h"
+#include "effects/FXBusState.h"
+#include "effects/MasterEQ.h"
+#include "effects/MasterEQState.h"
+#include "engine/BrimlarkVoice.h"
+#include "engine/FilterUnitState.h"
+#include "engine/FixedList.h"
 #include "engine/GlobalSynthState.h"
+#include "engine/Lfo.h"
+#include "engine/MixerRouting.h"
 #include "engine/MixerStrip.h"
 #include "engine/ModulationSlot.h"
 #include "engine/SynthEnums.h"
+#include "wavetables/WavetableBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -23,6 +33,19 @@ constexpr int kScopeSize = 256;
 constexpr float kMeterDecay = 0.85f;  // per block
 constexpr double kFallbackSampleRate = 44100.0;
 constexpr double kFallbackBpm = 120.0;
+constexpr int kNumFilters = 2;
+constexpr int kMaxHeldNotes = 128;
+
+// Summed slot outputs of the voice-engine destinations, refreshed every control step.
+struct VoiceEngineModulation
+{
+    VoiceSourceModulation sources;
+    struct Filter
+    {
+        float cutoffOctaves = 0.0f, res = 0.0f, pan = 0.0f, drive = 0.0f, contour = 0.0f, blend = 0.0f, gain = 0.0f;
+    };
+    std::array<Filter, kNumFilters> filters {};
+};
 
 class BrimlarkAudioProcessor : public juce::AudioProcessor
 {
@@ -83,12 +106,34 @@ public:
     int presetIndex = 0;
     juce::String presetName, packName, categoryName, authorName, description;
 
+    // ---- Wavetables and noise samples
+    WavetableBank bank;
+
     // ---- Engine settings
-    GlobalSynthState global;
+    std::array<MainOscState, kNumMainOscs> oscs = defaultMainOscStates();
+    SubOscState sub;
+    NoiseOscState noise;
+    std::array<FilterUnitState, kNumFilters> filters {};
+    std::array<EnvelopeState, kNumEnvelopes> envelopes {};
+    std::array<float, kNumEnvelopes> envelopeZoom { 1.0f, 1.0f, 1.0f, 1.0f };
+    LfoArray lfos {};
     std::array<float, kNumMacros> macroValues {};
     std::array<juce::String, kNumMacros> macroNames;
     std::array<ModulationSlot, kNumModSlots> modSlots {};
     std::array<MixerStrip, kNumMixerChannels> mixerStrips {};
+    std::array<FXBusState, kNumFXBuses> fxBuses {};
+    GlobalSynthState global;
+    MasterEQState masterEQ;
+
+    // ---- DSP objects
+    std::array<BrimlarkVoice, kNumVoices> voices {};
+    // Each bus processor holds megabytes of delay lines, so they live on the heap.
+    std::array<std::unique_ptr<FXBusProcessor>, kNumFXBuses> fxProcessors;
+    MasterEQProcessor masterEQProcessor;
+
+    // ---- Held notes, read by the sequencers
+    FixedList<int, kMaxHeldNotes> heldNotes;
+    FixedList<int, kMaxHeldNotes> sequencerNotes;
 
     // ---- Keyboard and programs
     juce::MidiKeyboardState keyboardState;
@@ -124,16 +169,37 @@ private:
         void add (float l, float r) noexcept { left += l; right += r; }
     };
 
+    // Per-block peaks of every strip, turned into the decaying meters at the block's end.
+    using StripPeaks = std::array<StereoPair, kNumMixerChannels>;
+
     void resetVoices();
     void resetEngineRecords();
     void mergeKeyboard (juce::MidiBuffer& midi, int numSamples);
     double readHostTempo() const;
     void renderSamples (juce::AudioBuffer<float>& buffer, int numSamples);
     void runControlStep();
-    void finishBlockMeters (float blockPeakLeft, float blockPeakRight);
+    void chooseReferenceVoice();
+    void evaluateModulationSlots();
+    void collectVoiceEngineModulation();
+    void renderVoices (MixBuses& buses, StereoPair& filter1Sum, StereoPair& filter2Sum, RouteWeights& weights1,
+                       RouteWeights& weights2, const SoloState& solo, StripPeaks& peaks);
+    StereoPair mixBuses (MixBuses& buses, StereoPair filter1Sum, StereoPair filter2Sum, const RouteWeights& weights1,
+                         const RouteWeights& weights2, const SoloState& solo, StripPeaks& peaks);
+    void finishBlockMeters (const StripPeaks& peaks);
+    void noteOn (int rawNote, int velocity);
+    void noteOff (int rawNote);
+    void releaseAllVoices();
+    int countSoundingVoices() const noexcept;
+    BusSourceFlags busSourceFlags() const noexcept;
+    int sourceDest (int channel) const noexcept;
 
     double currentSampleRate = kFallbackSampleRate;
     double currentBpm = kFallbackBpm;
+    int referenceVoice = 0;
+    std::array<float, kNumModDestinations> destinationSums {};
+    VoiceEngineModulation voiceModulation;
+    std::array<EffectiveUnitParams, kNumFXBuses> effectiveUnits {};
+    juce::Random lfoRandom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimlarkAudioProcessor)
 };

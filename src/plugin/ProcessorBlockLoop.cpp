@@ -1,10 +1,22 @@
 // The audio block loop: MIDI first, then every sample in a fixed order of work.
 #include "plugin/BrimlarkAudioProcessor.h"
 
+#include "engine/FilterPostStage.h"
 #include "engine/OutputStage.h"
 
 namespace Brimlark
 {
+namespace
+{
+constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
+constexpr float kParallelSendThreshold = 0.0005f;
+
+void trackPeak (StereoPair& peak, StereoPair s) noexcept
+{
+    peak.left = juce::jmax (peak.left, std::abs (s.left));
+    peak.right = juce::jmax (peak.right, std::abs (s.right));
+}
+} // namespace
 
 void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -22,6 +34,14 @@ void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         handleMidiEvent (metadata.getMessage());
 
     currentBpm = readHostTempo();
+
+    // The reference voice at block start: the first sounding voice, else the previous one.
+    for (int v = 0; v < kNumVoices; ++v)
+        if (voices[(size_t) v].active)
+        {
+            referenceVoice = v;
+            break;
+        }
 
     renderSamples (buffer, numSamples);
 }
@@ -44,25 +64,200 @@ double BrimlarkAudioProcessor::readHostTempo() const
 
 void BrimlarkAudioProcessor::runControlStep()
 {
+    const float sr = (float) currentSampleRate;
+    advanceLFOs (lfos, (float) kControlInterval / sr, countSoundingVoices() > 0, (float) currentBpm,
+                 destinationSums[(size_t) ModDestination::Cycle1Rate], destinationSums[(size_t) ModDestination::Cycle2Rate],
+                 lfoRandom);
+    chooseReferenceVoice();
+    evaluateModulationSlots();
+    collectVoiceEngineModulation();
+    for (int b = 0; b < kNumFXBuses; ++b)
+        buildEffectiveUnitParams (fxBuses[(size_t) b], modSlots.data(), kNumModSlots, effectiveUnits[(size_t) b]);
+}
+
+void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1Sum, StereoPair& filter2Sum,
+                                           RouteWeights& weights1, RouteWeights& weights2, const SoloState& solo,
+                                           StripPeaks& peaks)
+{
+    const float sr = (float) currentSampleRate;
+    const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
+    const float polyGain = polyphonyGain (countSoundingVoices());
+    const auto flags = busSourceFlags();
+    const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
+
+    std::array<StereoPair, kNumSourceChannels> sourceSums {};
+
+    for (auto& voice : voices)
+    {
+        if (! voice.active)
+            continue;
+        if (! voice.processEnvelopes (envelopes, sr))
+            continue; // ENV 1 fell idle: the voice is free again
+
+        const float voicePitch = (float) global.transpose + voice.advanceGlide (global.portaTime, sr) + bend;
+        const auto sources = voice.renderSources (oscs, sub, noise, voiceModulation.sources, voicePitch, bank, sr, global.tuningHz);
+        if (noise.enabled)
+            noisePlayPosition = sources.noisePosition;
+
+        const float gain = voice.envelopes[0].level * velocityGain (voice.velocity) * polyGain;
+
+        StereoPair filter1In, filter2In;
+        RouteWeights voiceWeights1, voiceWeights2;
+        for (int ch = 0; ch < kNumSourceChannels; ++ch)
+        {
+            const auto& raw = sources.channel (ch);
+            const auto& strip = mixerStrips[(size_t) ch];
+            const auto s = applyStripGain ({ raw.left * gain, raw.right * gain }, strip, solo.isAudible (mixerStrips, ch));
+            sourceSums[(size_t) ch].add (s);
+            addStripSends (buses, s, strip);
+
+            switch (sourceDest (ch))
+            {
+                case (int) RouteDest::Filter1:
+                    filter1In.add (s);
+                    addRouteWeight (voiceWeights1, s, ch, flags);
+                    break;
+                case (int) RouteDest::Filter2:
+                    filter2In.add (s);
+                    addRouteWeight (voiceWeights2, s, ch, flags);
+                    break;
+                case (int) RouteDest::Filter1And2:
+                    filter1In.addScaled (s, kDualFilterSplit);
+                    filter2In.addScaled (s, kDualFilterSplit);
+                    addRouteWeight (voiceWeights1, s, ch, flags);
+                    addRouteWeight (voiceWeights2, s, ch, flags);
+                    break;
+                default:
+                    // A soloed filter strip silences everything that bypasses the filters.
+                    if (! solo.filterSolo)
+                        routeByBusFlags (buses, s, ch, flags);
+                    break;
+            }
+        }
+
+        const auto& m1 = voiceModulation.filters[0];
+        voice.filter1.processStereo (filter1In.left, filter1In.right, filters[0], voice.note, m1.cutoffOctaves, m1.res,
+                                     m1.drive, m1.contour, m1.blend, sr);
+        applyFilterPostStage (filter1In.left, filter1In.right, filters[0], m1.pan, m1.gain);
+        if (filter1FeedsFilter2)
+        {
+            filter2In.add (filter1In);
+            voiceWeights2.add (voiceWeights1);
+        }
+        else
+        {
+            filter1Sum.add (filter1In);
+            weights1.add (voiceWeights1);
+        }
+
+        const auto& m2 = voiceModulation.filters[1];
+        voice.filter2.processStereo (filter2In.left, filter2In.right, filters[1], voice.note, m2.cutoffOctaves, m2.res,
+                                     m2.drive, m2.contour, m2.blend, sr);
+        applyFilterPostStage (filter2In.left, filter2In.right, filters[1], m2.pan, m2.gain);
+        filter2Sum.add (filter2In);
+        weights2.add (voiceWeights2);
+    }
+
+    for (int ch = 0; ch < kNumSourceChannels; ++ch)
+        trackPeak (peaks[(size_t) ch], sourceSums[(size_t) ch]);
+}
+
+StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1Sum, StereoPair filter2Sum,
+                                             const RouteWeights& weights1, const RouteWeights& weights2,
+                                             const SoloState& solo, StripPeaks& peaks)
+{
+    const float sr = (float) currentSampleRate;
+    const auto bpm = (float) currentBpm;
+    const auto flags = busSourceFlags();
+
+    const auto f1 = applyStripGain (filter1Sum, mixerStrips[kChannelFilter1], solo.isAudible (mixerStrips, kChannelFilter1));
+    const auto f2 = applyStripGain (filter2Sum, mixerStrips[kChannelFilter2], solo.isAudible (mixerStrips, kChannelFilter2));
+    trackPeak (peaks[kChannelFilter1], f1);
+    trackPeak (peaks[kChannelFilter2], f2);
+    routeFilterSum (buses, f1, mixerStrips[kChannelFilter1], kChannelFilter1, weights1, flags);
+    routeFilterSum (buses, f2, mixerStrips[kChannelFilter2], kChannelFilter2, weights2, flags);
+
+    for (int b = 1; b <= 2; ++b)
+    {
+        const float send = fxBuses[(size_t) b].parallelSend;
+        if (send > kParallelSendThreshold)
+            (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, send);
+    }
+
+    StereoPair mainReturn;
+
+    auto runBus = [&] (int busIndex, StereoPair input, int channel) {
+        const auto& strip = mixerStrips[(size_t) channel];
+        if (! strip.mute)
+            fxProcessors[(size_t) busIndex]->processStereoSample (input.left, input.right, fxBuses[(size_t) busIndex], sr, bpm,
+                                                                 &effectiveUnits[(size_t) busIndex]);
+        const auto out = applyStripGain (input, strip, solo.isAudible (mixerStrips, channel));
+        trackPeak (peaks[(size_t) channel], out);
+        return out;
+    };
+
+    const auto bus1 = runBus (1, buses.bus1, kChannelBus1);
+    switch (mixerStrips[kChannelBus1].dest)
+    {
+        case (int) RouteDest::Bus2: buses.bus2.add (bus1); break;
+        case (int) RouteDest::DirectOut: buses.directOut.add (bus1); break;
+        default: mainReturn.add (bus1); break;
+    }
+
+    const auto bus2 = runBus (2, buses.bus2, kChannelBus2);
+    if (mixerStrips[kChannelBus2].dest == (int) RouteDest::DirectOut)
+        buses.directOut.add (bus2);
+    else
+        mainReturn.add (bus2);
+
+    // Soloing a bus strip drops the main-bus sum but keeps the bus returns.
+    StereoPair main = mainReturn;
+    if (! solo.busSolo)
+        main.add (buses.mainBus);
+
+    const auto& outputStrip = mixerStrips[kChannelOutput];
+    if (! outputStrip.mute && outputStrip.dest != (int) RouteDest::DirectOut)
+        fxProcessors[0]->processStereoSample (main.left, main.right, fxBuses[0], sr, bpm, &effectiveUnits[0]);
+    main = applyStripGain (main, outputStrip, true);
+    main.add (buses.directOut);
+    return main;
 }
 
 void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     float* outLeft = buffer.getWritePointer (0);
     float* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    const float sr = (float) currentSampleRate;
 
-    float blockPeakLeft = 0.0f, blockPeakRight = 0.0f;
+    StripPeaks peaks {};
 
     for (int i = 0; i < numSamples; ++i)
     {
         if (i % kControlInterval == 0)
             runControlStep();
 
-        Stereo mainBus, directOut;
+        const auto solo = SoloState::from (mixerStrips);
+        MixBuses buses;
+        StereoPair filter1Sum, filter2Sum;
+        RouteWeights weights1, weights2;
 
-        Stereo out { mainBus.left + directOut.left, mainBus.right + directOut.right };
+        renderVoices (buses, filter1Sum, filter2Sum, weights1, weights2, solo, peaks);
+        auto out = mixBuses (buses, filter1Sum, filter2Sum, weights1, weights2, solo, peaks);
 
-        const float gain = effectiveMasterGain (global.masterGain, getModulatedOffsetForDestination ((int) ModDestination::OutputGain));
+        if (i % kMasterEqModInterval == 0)
+        {
+            for (int b = 0; b < kNumMasterEQBands; ++b)
+            {
+                auto& band = masterEQ.bands[(size_t) b];
+                const int base = (int) ModDestination::MasterEqB1Freq + 3 * b;
+                band.freqMod = destinationSums[(size_t) base];
+                band.gainMod = destinationSums[(size_t) base + 1];
+                band.qMod = destinationSums[(size_t) base + 2];
+            }
+        }
+        masterEQProcessor.processStereoSample (out.left, out.right, masterEQ, sr);
+
+        const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
         const float left = softClip (gain * out.left);
         const float right = softClip (gain * out.right);
 
@@ -70,35 +265,33 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         if (outRight != nullptr)
             outRight[i] = right;
 
-        blockPeakLeft = juce::jmax (blockPeakLeft, std::abs (left));
-        blockPeakRight = juce::jmax (blockPeakRight, std::abs (right));
+        trackPeak (peaks[kChannelOutput], { left, right });
         scopeRing[(size_t) scopeWritePos] = (left + right) * 0.5f;
         scopeWritePos = (scopeWritePos + 1) % kScopeSize;
     }
 
-    finishBlockMeters (blockPeakLeft, blockPeakRight);
+    finishBlockMeters (peaks);
 }
 
-void BrimlarkAudioProcessor::finishBlockMeters (float blockPeakLeft, float blockPeakRight)
+void BrimlarkAudioProcessor::finishBlockMeters (const StripPeaks& peaks)
 {
     const auto decayed = [] (float previous, float peak) { return juce::jmax (previous * kMeterDecay, peak); };
 
-    outputPeakLeft.exchange (decayed (outputPeakLeft.load(), blockPeakLeft));
-    outputPeakRight.exchange (decayed (outputPeakRight.load(), blockPeakRight));
-
-    auto& output = mixerStrips[kChannelOutput];
-    output.peakLeft = decayed (output.peakLeft, blockPeakLeft);
-    output.peakRight = decayed (output.peakRight, blockPeakRight);
-    for (auto& strip : mixerStrips)
+    for (int c = 0; c < kNumMixerChannels; ++c)
     {
-        if (&strip == &output)
-            continue;
-        strip.peakLeft *= kMeterDecay;
-        strip.peakRight *= kMeterDecay;
+        auto& strip = mixerStrips[(size_t) c];
+        strip.peakLeft = decayed (strip.peakLeft, peaks[(size_t) c].left);
+        strip.peakRight = decayed (strip.peakRight, peaks[(size_t) c].right);
     }
+    outputPeakLeft.exchange (decayed (outputPeakLeft.load(), peaks[kChannelOutput].left));
+    outputPeakRight.exchange (decayed (outputPeakRight.load(), peaks[kChannelOutput].right));
 
-    activeVoiceCount.exchange (0);
-    peakEnvelopeLevel.exchange (0.0f);
+    float highestEnvelope = 0.0f;
+    for (const auto& voice : voices)
+        if (voice.active)
+            highestEnvelope = juce::jmax (highestEnvelope, voice.envelopes[0].level);
+    activeVoiceCount.exchange (countSoundingVoices());
+    peakEnvelopeLevel.exchange (highestEnvelope);
 }
 
 } // namespace Brimlark

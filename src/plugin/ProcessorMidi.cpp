@@ -1,8 +1,25 @@
-// MIDI input: notes, controllers and the pitch wheel.
+// MIDI input: notes pick and start voices, controllers and the pitch wheel set performance values.
 #include "plugin/BrimlarkAudioProcessor.h"
 
 namespace Brimlark
 {
+namespace
+{
+void addWithoutDuplicate (FixedList<int, kMaxHeldNotes>& list, int note)
+{
+    for (const int n : list)
+        if (n == note)
+            return;
+    list.push_back (note);
+}
+
+void removeNote (FixedList<int, kMaxHeldNotes>& list, int note)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == note)
+            list.erase (i--);
+}
+} // namespace
 
 int BrimlarkAudioProcessor::quantizeMidiNote (int note) const noexcept
 {
@@ -16,26 +33,86 @@ int BrimlarkAudioProcessor::quantizeMidiNote (int note) const noexcept
 
 void BrimlarkAudioProcessor::handleMidiEvent (const juce::MidiMessage& message)
 {
-    // Short or malformed messages carry no usable data bytes.
-    if (message.getRawDataSize() < 2)
+    // Channel voice messages need both data bytes; anything shorter is ignored.
+    if (message.getRawDataSize() < 3 || message.isSysEx() || message.isMetaEvent())
         return;
 
-    if (message.isNoteOn() && message.getRawDataSize() >= 3)
-    {
-        const int note = quantizeMidiNote (message.getNoteNumber());
-        lastNoteVelocity = message.getVelocity() / 127.0f;
-        lastNotePitch = (float) note;
-    }
-    else if (message.isController() && message.getRawDataSize() >= 3)
+    if (message.isNoteOn())
+        noteOn (message.getNoteNumber(), message.getVelocity());
+    else if (message.isNoteOff (true))
+        noteOff (message.getNoteNumber());
+    else if (message.isController())
     {
         const int cc = message.getControllerNumber();
         if (cc == 1)
-            modWheelValue = message.getControllerValue() / 127.0f;
+            modWheelValue = (float) juce::jlimit (0, 127, message.getControllerValue()) / 127.0f;
+        else if (cc == 120 || cc == 123)
+        {
+            heldNotes.clear();
+            sequencerNotes.clear();
+            releaseAllVoices();
+        }
     }
-    else if (message.isPitchWheel() && message.getRawDataSize() >= 3)
+    else if (message.isPitchWheel())
     {
         pitchBendValue = (float) (message.getPitchWheelValue() - 8192) / 8192.0f;
     }
+}
+
+void BrimlarkAudioProcessor::noteOn (int rawNote, int velocity)
+{
+    const int note = quantizeMidiNote (juce::jlimit (0, 127, rawNote));
+    const float vel = (float) juce::jlimit (0, 127, velocity) / 127.0f;
+    lastNoteVelocity = vel;
+    addWithoutDuplicate (heldNotes, note);
+    addWithoutDuplicate (sequencerNotes, note);
+
+    restartLfosForNote (lfos);
+
+    if (global.monoMode)
+    {
+        voices[0].triggerNote (note, vel, global.legato, lastNotePitch, oscs);
+        for (int v = 1; v < kNumVoices; ++v)
+            voices[(size_t) v].reset();
+    }
+    else
+    {
+        int chosen = -1;
+        for (int v = 0; v < kNumVoices && chosen < 0; ++v)
+            if (voices[(size_t) v].active && voices[(size_t) v].note == note)
+                chosen = v;
+        for (int v = 0; v < kNumVoices && chosen < 0; ++v)
+            if (! voices[(size_t) v].active)
+                chosen = v;
+        // Every voice busy: voice 0 is stolen.
+        voices[(size_t) juce::jmax (chosen, 0)].triggerNote (note, vel, false, lastNotePitch, oscs);
+    }
+    lastNotePitch = (float) note;
+}
+
+void BrimlarkAudioProcessor::noteOff (int rawNote)
+{
+    const int note = quantizeMidiNote (juce::jlimit (0, 127, rawNote));
+    removeNote (heldNotes, note);
+    removeNote (sequencerNotes, note);
+
+    for (auto& voice : voices)
+        if (voice.active && (voice.note == note || voice.note == rawNote))
+            voice.releaseNote();
+}
+
+void BrimlarkAudioProcessor::releaseAllVoices()
+{
+    for (auto& voice : voices)
+        voice.releaseNote();
+}
+
+int BrimlarkAudioProcessor::countSoundingVoices() const noexcept
+{
+    int n = 0;
+    for (const auto& voice : voices)
+        n += voice.active ? 1 : 0;
+    return n;
 }
 
 } // namespace Brimlark

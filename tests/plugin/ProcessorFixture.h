@@ -53,6 +53,34 @@ protected:
         return buffer;
     }
 
+    struct TimedMidi
+    {
+        int sample;
+        juce::MidiMessage message;
+    };
+
+    // Renders numSamples in blocks of blockSize; each event is delivered in the block holding it.
+    juce::AudioBuffer<float> render (int numSamples, const std::vector<TimedMidi>& events = {}, int blockSize = 512)
+    {
+        juce::AudioBuffer<float> out (2, numSamples);
+        out.clear();
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const int n = std::min (blockSize, numSamples - start);
+            juce::MidiBuffer midi;
+            for (const auto& e : events)
+                if (e.sample >= start && e.sample < start + n)
+                    midi.addEvent (e.message, e.sample - start);
+            const auto block = renderBlock (n, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, n);
+        }
+        return out;
+    }
+
+    static juce::MidiMessage on (int note, int velocity = 100) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity); }
+    static juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
+
     static bool allFinite (const juce::AudioBuffer<float>& b)
     {
         for (int ch = 0; ch < b.getNumChannels(); ++ch)

@@ -1,0 +1,209 @@
+// The effect bus chain walk, its meters, and the modulation of unit records by the matrix.
+#include "effects/FXBusProcessor.h"
+
+#include "effects/units/Chorus.h"
+#include "effects/units/Compressor.h"
+#include "effects/units/Delay.h"
+#include "effects/units/Distortion.h"
+#include "effects/units/Ensemble3D.h"
+#include "effects/units/Equalizer.h"
+#include "effects/units/FilterUnit.h"
+#include "effects/units/Flanger.h"
+#include "effects/units/Phaser.h"
+#include "effects/units/PrismShift.h"
+#include "effects/units/Reverb.h"
+#include "effects/units/StereoImager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Brimlark
+{
+
+namespace
+{
+    constexpr int kControlsPerUnit = 9; // param1..param8, mix
+
+    constexpr int dest (ModDestination first, int offset = 0) { return (int) first + offset; }
+
+    // The ModDestination each control of a unit type answers to, param1..param8 then mix; 0 = none.
+    constexpr std::array<std::array<int, kControlsPerUnit>, kNumFXUnitTypes> kFXUnitModDestinations { {
+        { 45, 46, 47, 48, 49, 0, 0, 0, 50 },                                   // Ensemble3D
+        { dest (ModDestination::FxDistortionDrive), 51, 52, 53, 0, 0, 0, 0, 54 }, // Distortion
+        { 55, 56, 57, 58, 0, 0, 0, 0, 59 },                                    // Flanger
+        { 60, 61, 62, 63, 64, 0, 0, 0, 65 },                                   // Phaser
+        { 66, 67, 68, 69, 70, 71, 0, 0, 72 },                                  // Chorus
+        { 73, 74, 75, 76, 77, 0, 0, 0, dest (ModDestination::FxDelayMix) },    // Delay
+        { 78, 79, 80, 81, 82, 0, 0, 0, 83 },                                   // Compressor
+        { 84, 85, 86, 87, 88, 89, 0, 0, dest (ModDestination::FxReverbMix) },  // Reverb
+        { 90, 91, 92, 93, 94, 95, 0, 0, 96 },                                  // Equalizer
+        { 97, 98, 99, 100, 101, 0, 0, 0, 102 },                                // Filter
+        { 103, 104, 105, 106, 107, 108, 109, 110, 111 },                       // PrismShift
+        { 112, 113, 114, 115, 116, 0, 0, 0, 117 },                             // StereoImager
+    } };
+    static_assert (kFXUnitModDestinations[0][0] == dest (ModDestination::FxEnsembleRate));
+    static_assert (kFXUnitModDestinations[1][1] == dest (ModDestination::FxDistortionFreq));
+    static_assert (kFXUnitModDestinations[7][0] == dest (ModDestination::FxReverbSize));
+    static_assert (kFXUnitModDestinations[11][8] == dest (ModDestination::FxImagerLowWidth, 5));
+    constexpr int kFirstFXDestination = 42, kLastFXDestination = 117;
+
+    std::array<float*, kControlsPerUnit> controlsOf (FXUnitParams& p) noexcept
+    {
+        return { &p.param1, &p.param2, &p.param3, &p.param4, &p.param5, &p.param6, &p.param7, &p.param8, &p.mix };
+    }
+
+    // A non-finite setting is read as 0, so it can neither stick in a state nor index memory.
+    void sanitiseControls (FXUnitParams& p) noexcept
+    {
+        for (auto* control : controlsOf (p))
+            if (! std::isfinite (*control))
+                *control = 0.0f;
+    }
+
+    bool controlsAreFinite (const FXUnitParams& p) noexcept
+    {
+        return std::isfinite (p.param1 + p.param2 + p.param3 + p.param4 + p.param5 + p.param6 + p.param7
+                              + p.param8 + p.mix);
+    }
+
+    float usableSampleRate (float sr) noexcept { return (sr >= 1000.0f && std::isfinite (sr)) ? sr : 44100.0f; }
+
+    void runUnit (FXUnitType type, float& l, float& r, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
+                  float bpm) noexcept
+    {
+        switch (type)
+        {
+            case FXUnitType::Ensemble3D: processEnsemble3D (l, r, p, s, sr); break;
+            case FXUnitType::Distortion: processDistortion (l, r, p, s, sr); break;
+            case FXUnitType::Flanger: processFlanger (l, r, p, s, sr, bpm); break;
+            case FXUnitType::Phaser: processPhaser (l, r, p, s, sr, bpm); break;
+            case FXUnitType::Chorus: processChorus (l, r, p, s, sr); break;
+            case FXUnitType::Delay: processDelay (l, r, p, s, sr, bpm); break;
+            case FXUnitType::Compressor: processCompressor (l, r, p, s, sr); break;
+            case FXUnitType::Reverb: processReverb (l, r, p, s, sr); break;
+            case FXUnitType::Equalizer: processEqualizer (l, r, p, s, sr); break;
+            case FXUnitType::Filter: processFilterUnit (l, r, p, s, sr); break;
+            case FXUnitType::PrismShift: processPrismShift (l, r, p, s, sr, bpm); break;
+            case FXUnitType::StereoImager: processStereoImager (l, r, p, s, sr); break;
+        }
+    }
+} // namespace
+
+void FXBusProcessor::reset() noexcept
+{
+    for (auto& slot : slots)
+        slot.reset();
+    slotMeters.fill (0.0f);
+    typeMeters.fill (0.0f);
+    compressorMeters = { 1.0f, 1.0f, 1.0f, 0.0f };
+    scopeIndex = 0;
+    scopeSlot = -1;
+}
+
+void FXBusProcessor::processStereoSample (float& left, float& right, const FXBusState& bus, float sampleRate,
+                                          float bpm, const EffectiveUnitParams* effective) noexcept
+{
+    // A non-finite input would poison every delay line of the chain; the bus hears silence.
+    if (! std::isfinite (left) || ! std::isfinite (right))
+        left = right = 0.0f;
+
+    const float sr = usableSampleRate (sampleRate);
+    const auto n = std::min (bus.chainOrder.size(), slots.size());
+
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        const int typeIndex = (int) bus.chainOrder[j];
+        const bool knownType = isValidFXUnitType (typeIndex);
+        const FXUnitParams& stored = effective != nullptr ? (*effective)[j] : bus.getEffectiveSlotParams (j);
+
+        if (! stored.enabled || ! knownType)
+        {
+            slotMeters[j] *= kBypassedMeterDecay;
+            if (knownType)
+                typeMeters[(std::size_t) typeIndex] *= kBypassedMeterDecay;
+            continue;
+        }
+
+        const auto type = (FXUnitType) typeIndex;
+        if (stored.mix > kUnitMixGate)
+        {
+            FXUnitParams sanitised;
+            const FXUnitParams* params = &stored;
+            if (! controlsAreFinite (stored))
+            {
+                sanitised = stored;
+                sanitiseControls (sanitised);
+                params = &sanitised;
+            }
+
+            const float dryL = left, dryR = right;
+            runUnit (type, left, right, *params, slots[j], sr, bpm);
+
+            if (! std::isfinite (left) || ! std::isfinite (right))
+            {
+                // Start the unit again from rest rather than let it ring non-finite forever.
+                slots[j].clearUnitState (typeIndex);
+                left = dryL;
+                right = dryR;
+            }
+            else if (type == FXUnitType::Compressor)
+                compressorMeters = slots[j].compressorMeters;
+            else if (type == FXUnitType::StereoImager)
+            {
+                scopeIndex = slots[j].goniometerIndex;
+                scopeSlot = (int) j;
+            }
+        }
+
+        const float peak = std::max (std::abs (left), std::abs (right));
+        slotMeters[j] = std::max (slotMeters[j] * kActiveMeterDecay, peak);
+        auto& typeMeter = typeMeters[(std::size_t) typeIndex];
+        typeMeter = std::max (typeMeter * kActiveMeterDecay, peak);
+    }
+}
+
+FXUnitParams getModulatedFXUnitParams (int type, const FXUnitParams& params, const ModulationSlot* slots,
+                                       int numSlots) noexcept
+{
+    FXUnitParams result = params;
+    if (! isValidFXUnitType (type))
+        return result;
+
+    const auto& destinations = kFXUnitModDestinations[(std::size_t) type];
+    std::array<float, kControlsPerUnit> sums {};
+    for (int i = 0; slots != nullptr && i < numSlots; ++i)
+    {
+        const auto& slot = slots[i];
+        if (slot.source == 0 || slot.bypassed || ! std::isfinite (slot.currentOutput))
+            continue;
+        if (slot.destination < kFirstFXDestination || slot.destination > kLastFXDestination)
+            continue;
+        for (std::size_t c = 0; c < destinations.size(); ++c)
+            if (destinations[c] == slot.destination)
+                sums[c] += slot.currentOutput;
+    }
+
+    const auto controls = controlsOf (result);
+    for (std::size_t c = 0; c < destinations.size(); ++c)
+        if (destinations[c] != 0)
+            *controls[c] = clampUnit (*controls[c] + sums[c]);
+    return result;
+}
+
+void buildEffectiveUnitParams (const FXBusState& bus, const ModulationSlot* slots, int numSlots,
+                               EffectiveUnitParams& out) noexcept
+{
+    const auto n = std::min (bus.chainOrder.size(), out.size());
+    for (std::size_t j = 0; j < out.size(); ++j)
+    {
+        if (j >= n)
+        {
+            out[j].enabled = false;
+            continue;
+        }
+        const auto& record = bus.getEffectiveSlotParams (j);
+        out[j] = record.enabled ? getModulatedFXUnitParams ((int) bus.chainOrder[j], record, slots, numSlots) : record;
+    }
+}
+
+} // namespace Brimlark

@@ -1,0 +1,52 @@
+// Runs one effect bus per stereo sample: the chain walk, meters, and the modulation of unit records.
+#pragma once
+
+#include "effects/FXBusState.h"
+#include "effects/FXUnitParams.h"
+#include "effects/SingleFXSlotProcessor.h"
+#include "engine/ModulationSlot.h"
+
+#include <array>
+
+namespace Brimlark
+{
+
+using EffectiveUnitParams = std::array<FXUnitParams, kMaxChainUnits>;
+
+// Decay per sample of a meter whose unit is bypassed, and of one that ran.
+constexpr float kBypassedMeterDecay = 0.9995f;
+constexpr float kActiveMeterDecay = 0.9992f;
+// A unit whose mix is at or below this passes the sample and advances nothing.
+constexpr float kUnitMixGate = 0.001f;
+
+// Large (about 12 MB of delay lines): the owner keeps it on the heap.
+class FXBusProcessor
+{
+public:
+    // Runs the chain on one stereo sample in place. effective holds the record in effect at each
+    // position (see buildEffectiveUnitParams); null reads the bus's records unmodulated.
+    void processStereoSample (float& left, float& right, const FXBusState& bus, float sampleRate, float bpm,
+                              const EffectiveUnitParams* effective) noexcept;
+
+    void reset() noexcept;
+
+    std::array<SingleFXSlotProcessor, kMaxChainUnits> slots;
+
+    // Read by the editor without locking.
+    std::array<float, kMaxChainUnits> slotMeters {};
+    std::array<float, kNumFXUnitTypes> typeMeters {};
+    std::array<float, 4> compressorMeters { 1.0f, 1.0f, 1.0f, 0.0f }; // low, mid, high gain; reduction dB
+    int scopeIndex = 0; // goniometer write index of the imager that ran last
+    int scopeSlot = -1; // chain position of that imager, -1 before any
+};
+
+// The record with the mod-matrix sums of the type's destinations added, each control held to 0..1.
+FXUnitParams getModulatedFXUnitParams (int type, const FXUnitParams& params, const ModulationSlot* slots,
+                                       int numSlots) noexcept;
+
+// Builds the record in effect at each of the first 16 positions of a bus: modulated when the
+// unit is enabled, copied unchanged when it is not. Positions past the chain are left disabled.
+void buildEffectiveUnitParams (const FXBusState& bus, const ModulationSlot* slots, int numSlots,
+                               EffectiveUnitParams& out) noexcept;
+
+} // namespace Brimlark

@@ -1,0 +1,40 @@
+// Chorus: two modulated taps per channel, a low-pass and saturated feedback.
+#include "effects/units/Chorus.h"
+
+#include <cmath>
+
+namespace Brimlark
+{
+
+void processChorus (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
+{
+    const float dryL = left, dryR = right;
+    s.chorusPhase = advancePhase (s.chorusPhase, 0.08f + 4.5f * p.param1, sr);
+    const float sn = std::sin (kTwoPi * s.chorusPhase);
+    const float cs = std::cos (kTwoPi * s.chorusPhase);
+
+    const float samplesPerMs = sr * 0.001f;
+    const float d1 = (1.0f + 18.0f * p.param2) * samplesPerMs;
+    const float d2 = (1.5f + 22.0f * p.param3) * samplesPerMs;
+    const float depth = 160.0f * p.param4;
+
+    const int w = s.shortWrite;
+    const float wetL = 0.5f * (readFractional (s.shortL, w, d1 + sn * depth)
+                               + readFractional (s.shortL, w, d2 - 0.7f * cs * depth));
+    const float wetR = 0.5f * (readFractional (s.shortR, w, d1 + cs * depth)
+                               + readFractional (s.shortR, w, d2 + 0.7f * sn * depth));
+
+    const float coef = onePoleCoefficient (clampSafe (250.0f * std::pow (65.0f, p.param6), 250.0f, 18000.0f), sr);
+    s.chorusLowPass[0] += (wetL - s.chorusLowPass[0]) * coef;
+    s.chorusLowPass[1] += (wetR - s.chorusLowPass[1]) * coef;
+    const float filteredL = s.chorusLowPass[0], filteredR = s.chorusLowPass[1];
+
+    s.shortL[(std::size_t) w] = std::tanh (0.72f * p.param5 * filteredL + dryL);
+    s.shortR[(std::size_t) w] = std::tanh (0.72f * p.param5 * filteredR + dryR);
+    s.shortWrite = (w + 1) & kShortLineMask;
+
+    left = (1.0f - 0.42f * p.mix) * dryL + 0.78f * p.mix * filteredL;
+    right = (1.0f - 0.42f * p.mix) * dryR + 0.78f * p.mix * filteredR;
+}
+
+} // namespace Brimlark

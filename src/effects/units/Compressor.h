@@ -1,0 +1,15 @@
+// Compressor: a single-band peak compressor or a three-band upward/downward leveller.
+#pragma once
+
+#include "effects/FXUnitParams.h"
+#include "effects/SingleFXSlotProcessor.h"
+
+namespace Brimlark
+{
+
+// Per-sample follower coefficient of a time in milliseconds.
+float compressorTimeCoefficient (float ms, float sr) noexcept;
+
+void processCompressor (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept;
+
+} // namespace Brimlark

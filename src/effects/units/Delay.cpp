@@ -1,0 +1,58 @@
+// Delay: long stereo echo with a band-limited, soft-saturated feedback path and ping-pong.
+#include "effects/units/Delay.h"
+
+#include <cmath>
+
+namespace Brimlark
+{
+
+float delayTimeSeconds (float timeControl, bool bpmSync, float bpm) noexcept
+{
+    if (bpmSync && bpm > 20.0f)
+    {
+        const int index = (int) clampSafe (std::trunc (7.99f * timeControl), 0.0f, 7.0f);
+        return 60.0f / bpm * kDelaySyncBeats[(std::size_t) index];
+    }
+    return 0.03f + 0.85f * timeControl;
+}
+
+void processDelay (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
+                   float bpm) noexcept
+{
+    if (! (p.mix > 0.001f))
+        return;
+    const float mix = p.mix < 1.0f ? p.mix : 1.0f;
+    const float dryL = left, dryR = right;
+
+    const float rightControl = p.flag1 ? p.param1 : p.param2; // LINK: right follows left
+    const int distL = delayDistance (delayTimeSeconds (p.param1, p.flag2, bpm) * sr, 128, 65532);
+    const int distR = delayDistance (delayTimeSeconds (rightControl, p.flag2, bpm) * sr, 128, 65532);
+    const int w = s.longWrite;
+    const float y[2] = { s.longL[(std::size_t) ((w - distL) & kLongLineMask)],
+                         s.longR[(std::size_t) ((w - distR) & kLongLineMask)] };
+
+    // Band filter on the echo: high-pass at the low cut, then low-pass at the high cut.
+    const float centre = 120.0f * std::pow (60.0f, p.param4);
+    const float width = std::exp2 ((1.0f - p.param5) * 3.5f + 0.5f);
+    const float lowCoef = onePoleCoefficient (clampSafe (centre / width, 30.0f, 4000.0f), sr);
+    const float highCoef = onePoleCoefficient (clampSafe (centre * width, 300.0f, 18000.0f), sr);
+    float e[2];
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        s.delayLowCut[ch] += (y[ch] - s.delayLowCut[ch]) * lowCoef;
+        const float highPassed = y[ch] - s.delayLowCut[ch];
+        s.delayHighCut[ch] += (highPassed - s.delayHighCut[ch]) * highCoef;
+        e[ch] = s.delayHighCut[ch];
+    }
+
+    const float g = clampSafe (p.param3, 0.0f, 0.88f);
+    const bool pingPong = p.mode == 1;
+    s.longL[(std::size_t) w] = std::tanh (dryL + g * (pingPong ? e[1] : e[0]));
+    s.longR[(std::size_t) w] = std::tanh (dryR + g * (pingPong ? e[0] : e[1]));
+    s.longWrite = (w + 1) & kLongLineMask;
+
+    left = (1.0f - 0.25f * mix) * dryL + 0.72f * mix * e[0];
+    right = (1.0f - 0.25f * mix) * dryR + 0.72f * mix * e[1];
+}
+
+} // namespace Brimlark

@@ -1,0 +1,48 @@
+// Ensemble 3D: several modulated voices from the short lines plus early reflections for space.
+#include "effects/units/Ensemble3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Brimlark
+{
+
+int ensembleVoiceCount (int mode) noexcept { return mode < 2 ? 4 : std::min (mode, 7); }
+
+void processEnsemble3D (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
+{
+    const float dryL = left, dryR = right;
+    s.ensemblePhase = advancePhase (s.ensemblePhase, 0.15f + 5.0f * p.param1, sr);
+
+    const int w = s.shortWrite;
+    s.shortL[(std::size_t) w] = dryL;
+    s.shortR[(std::size_t) w] = dryR;
+
+    const int voices = ensembleVoiceCount (p.mode);
+    const float depth = 12.0f + 180.0f * p.param2; // samples
+    float voicesL = 0.0f, voicesR = 0.0f;
+    for (int k = 0; k < voices; ++k)
+    {
+        const float angle = kTwoPi * ((float) k / (float) voices + s.ensemblePhase);
+        voicesL += readFractional (s.shortL, w, 110.0f + 38.0f * (float) k + std::sin (angle) * depth);
+        voicesR += readFractional (s.shortR, w, 135.0f + 41.0f * (float) k + std::cos (angle) * depth);
+    }
+    const float norm = 1.0f / std::sqrt ((float) voices);
+    voicesL *= norm;
+    voicesR *= norm;
+
+    // Early reflections, crossed between the channels.
+    const float m = 45.0f + 520.0f * p.param4;
+    const float a = readFractional (s.shortL, w, m);
+    const float b = readFractional (s.shortR, w, 1.31f * m);
+    const float c = readFractional (s.shortR, w, 1.17f * m);
+    const float e = readFractional (s.shortL, w, 0.89f * m);
+
+    const float wetL = dryL + (voicesL - dryL) * p.param3 + (a - 0.65f * b) * 0.65f * p.param5;
+    const float wetR = dryR + (voicesR - dryR) * p.param3 + (c - 0.65f * e) * 0.65f * p.param5;
+    left = mixDryWet (dryL, wetL, p.mix);
+    right = mixDryWet (dryR, wetR, p.mix);
+    s.shortWrite = (w + 1) & kShortLineMask;
+}
+
+} // namespace Brimlark

@@ -1,0 +1,15 @@
+// Ensemble 3D: several modulated voices from the short lines plus early reflections for space.
+#pragma once
+
+#include "effects/FXUnitParams.h"
+#include "effects/SingleFXSlotProcessor.h"
+
+namespace Brimlark
+{
+
+// Voices run by a mode value: below 2 means 4, above 7 means 7.
+int ensembleVoiceCount (int mode) noexcept;
+
+void processEnsemble3D (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept;
+
+} // namespace Brimlark

@@ -1,0 +1,13 @@
+// Flanger: a short modulated delay per channel with bipolar, soft-saturated feedback.
+#pragma once
+
+#include "effects/FXUnitParams.h"
+#include "effects/SingleFXSlotProcessor.h"
+
+namespace Brimlark
+{
+
+void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
+                     float bpm) noexcept;
+
+} // namespace Brimlark

@@ -1,0 +1,57 @@
+// Phaser: a swept chain of first-order all-passes with saturated feedback.
+#include "effects/units/Phaser.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Brimlark
+{
+
+int phaserStageCount (int mode) noexcept
+{
+    switch (mode)
+    {
+        case 0: return 4;
+        case 1: return 6;
+        case 2: return 8;
+        default: return 12;
+    }
+}
+
+namespace
+{
+    float phaserAllpassCoefficient (float centreHz, float sweep, float depth, float sr) noexcept
+    {
+        const float hz = clampSafe (centreHz * std::pow (6.0f, sweep * depth), 80.0f, 0.42f * sr);
+        const float t = std::tan (std::numbers::pi_v<float> * hz / sr);
+        return (1.0f - t) / (1.0f + t);
+    }
+} // namespace
+
+void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
+                    float bpm) noexcept
+{
+    const float rate = (p.flag1 && bpm > 20.0f) ? syncedLfoRateHz (bpm, p.param1)
+                                                : 0.08f + 5.0f * p.param1 * p.param1;
+    s.phaserPhase = advancePhase (s.phaserPhase, rate, sr);
+    const float sweepL = std::sin (kTwoPi * s.phaserPhase);
+    const float sweepR = std::sin (kTwoPi * (s.phaserPhase + p.param5));
+
+    const float centre = 120.0f * std::pow (25.0f, p.param3);
+    const float coef[2] = { phaserAllpassCoefficient (centre, sweepL, p.param2, sr),
+                            phaserAllpassCoefficient (centre, sweepR, p.param2, sr) };
+    const int stages = phaserStageCount (p.mode);
+
+    float* io[2] = { &left, &right };
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        const float dry = *io[ch];
+        float x = std::tanh (0.86f * p.param4 * s.phaserFeedback[ch] + dry);
+        for (int i = 0; i < stages; ++i)
+            x = tickAllpass (s.phaserStages[ch][(std::size_t) i], x, coef[ch]);
+        s.phaserFeedback[ch] = x;
+        *io[ch] = (1.0f - 0.35f * p.mix) * dry + 0.55f * p.mix * x;
+    }
+}
+
+} // namespace Brimlark

@@ -1,0 +1,16 @@
+// Phaser: a swept chain of first-order all-passes with saturated feedback.
+#pragma once
+
+#include "effects/FXUnitParams.h"
+#include "effects/SingleFXSlotProcessor.h"
+
+namespace Brimlark
+{
+
+// All-pass stages by the mode value: 0 four, 1 six, 2 eight, any other twelve.
+int phaserStageCount (int mode) noexcept;
+
+void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
+                    float bpm) noexcept;
+
+} // namespace Brimlark

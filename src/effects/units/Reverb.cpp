@@ -1,0 +1,86 @@
+// Reverb: pre-delay, two identical comb/all-pass paths, low cut, spin and width.
+#include "effects/units/Reverb.h"
+
+#include <cmath>
+
+namespace Brimlark
+{
+
+namespace
+{
+    // Schroeder all-pass on a line of the given length.
+    float tickReverbAllpass (SingleFXSlotProcessor& s, std::size_t which, float input) noexcept
+    {
+        auto& line = s.reverbAllpasses[which];
+        int& index = s.reverbAllpassIndex[which];
+        const float out = line[(std::size_t) index];
+        line[(std::size_t) index] = out * 0.5f + input;
+        if (++index >= kReverbAllpassLengths[which])
+            index = 0;
+        return out - 0.5f * input;
+    }
+} // namespace
+
+void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
+{
+    if (! (p.mix > 0.001f))
+        return;
+    const float mix = p.mix < 1.0f ? p.mix : 1.0f;
+    const float dryL = left, dryR = right;
+
+    const float feedback = clampSafe (0.6f + 0.32f * p.param1, 0.5f, 0.94f);
+    const float damp = clampSafe (0.8f * p.param4, 0.05f, 0.85f);
+    const float undamped = 1.0f - damp;
+
+    const int w = s.preDelayWrite;
+    s.preDelayL[(std::size_t) w] = dryL;
+    s.preDelayR[(std::size_t) w] = dryR;
+    const int preDelay = delayDistance (0.12f * p.param2 * sr, 1, 4092);
+    const float input = (readShortLine (s.preDelayL, w, preDelay) + readShortLine (s.preDelayR, w, preDelay)) * 0.3f;
+    s.preDelayWrite = (w + 1) & kShortLineMask;
+
+    // Even combs feed path A, odd combs path B.
+    float path[2] = { 0.0f, 0.0f };
+    for (std::size_t c = 0; c < kReverbCombLengths.size(); ++c)
+    {
+        auto& line = s.reverbCombs[c];
+        int& index = s.reverbCombIndex[c];
+        const float out = line[(std::size_t) index];
+        s.reverbCombDamp[c] = s.reverbCombDamp[c] * damp + out * undamped;
+        line[(std::size_t) index] = s.reverbCombDamp[c] * feedback + input;
+        if (++index >= kReverbCombLengths[c])
+            index = 0;
+        path[c & 1] += out;
+    }
+
+    const bool lowCut = p.param3 > 0.02f;
+    const float lowCutCoef = lowCut ? onePoleCoefficient (30.0f + 650.0f * p.param3 * p.param3, sr) : 0.0f;
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        float x = path[k] * 0.25f;
+        x = tickReverbAllpass (s, k, x);     // 225
+        x = tickReverbAllpass (s, k + 2, x); // 556
+        if (lowCut)
+        {
+            s.reverbLowCut[k] += (x - s.reverbLowCut[k]) * lowCutCoef;
+            x -= s.reverbLowCut[k];
+        }
+        path[k] = x;
+    }
+
+    if (p.param6 > 0.02f)
+    {
+        s.reverbSpinPhase = advancePhase (s.reverbSpinPhase, 0.4f + 2.2f * p.param6, sr);
+        const float k = 0.18f * p.param6 * std::sin (kTwoPi * s.reverbSpinPhase);
+        const float a = path[0], b = path[1];
+        path[0] = a + k * b;
+        path[1] = b - k * a;
+    }
+
+    const float mid = (path[0] + path[1]) * 0.5f;
+    const float side = (path[0] - path[1]) * 0.5f * 1.4f * p.param5;
+    left = (1.0f - 0.28f * mix) * dryL + 0.75f * mix * (mid + side);
+    right = (1.0f - 0.28f * mix) * dryR + 0.75f * mix * (mid - side);
+}
+
+} // namespace Brimlark

@@ -1,0 +1,58 @@
+// Stereo imager: two-band mid/side width, haas delay, rotation and the goniometer ring.
+#include "effects/units/StereoImager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Brimlark
+{
+
+void processStereoImager (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s,
+                          float sr) noexcept
+{
+    const float dryL = left, dryR = right;
+
+    const float crossoverHz = clampSafe (60.0f * std::pow (41.6f, p.param3), 40.0f, 4000.0f);
+    const float coef = onePoleCoefficient (crossoverHz, sr);
+    s.imagerCrossover[0] += (dryL - s.imagerCrossover[0]) * coef;
+    s.imagerCrossover[1] += (dryR - s.imagerCrossover[1]) * coef;
+    const float lowL = s.imagerCrossover[0], lowR = s.imagerCrossover[1];
+    const float highL = dryL - lowL;
+    float highR = dryR - lowR;
+
+    const int w = s.haasWrite;
+    s.haas[(std::size_t) w] = highR;
+    const float haasMs = 12.0f * p.param4 * (p.mode == 1 ? 1.35f : 0.75f);
+    if (haasMs > 0.05f)
+        highR = readShortLine (s.haas, w, delayDistance (haasMs * 0.001f * sr, 1, 4092));
+    s.haasWrite = (w + 1) & kShortLineMask;
+
+    const float midLo = (lowL + lowR) * 0.5f;
+    const float sideLo = p.flag1 ? 0.0f : (lowL - lowR) * 0.5f * 2.0f * p.param1; // MONO SUB
+    const float midHi = (highL + highR) * 0.5f;
+    const float sideHi = 2.5f * p.param2 * (highL - highR) * 0.5f;
+    float outL = midLo + sideLo + midHi + sideHi;
+    float outR = midLo - sideLo + midHi - sideHi;
+
+    const float rotation = (p.param5 - 0.5f) * 1.4137167f; // radians, +-81 degrees
+    if (std::abs (rotation) > 0.005f)
+    {
+        const float c = std::cos (rotation), sn = std::sin (rotation);
+        const float l = outL * c - outR * sn;
+        outR = outL * sn + outR * c;
+        outL = l;
+    }
+
+    left = mixDryWet (dryL, outL, p.mix);
+    right = mixDryWet (dryR, outR, p.mix);
+
+    if ((s.haasWrite & (kGoniometerPoints - 1)) == 0)
+    {
+        const auto g = (std::size_t) s.goniometerIndex;
+        s.goniometerL[g] = clampSafe (left, -1.0f, 1.0f);
+        s.goniometerR[g] = clampSafe (right, -1.0f, 1.0f);
+        s.goniometerIndex = (s.goniometerIndex + 1) & (kGoniometerPoints - 1);
+    }
+}
+
+} // namespace Brimlark

@@ -1,0 +1,137 @@
+// One of the sixteen note slots: pitch and glide, four envelopes, two filters and the running
+// state of the sub, noise and main oscillators, with the per-sample source renderer.
+#pragma once
+
+#include "engine/EngineModes.h"
+#include "engine/MainOscState.h"
+#include "engine/NoiseOscState.h"
+#include "engine/StereoMultiFilter.h"
+#include "engine/SubOscState.h"
+#include "engine/SubOscillator.h"
+#include "engine/Unison.h"
+#include "engine/VoiceEnvelope.h"
+#include "wavetables/WavetableBank.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace Brimlark
+{
+
+// Summed slot outputs for one main oscillator's seven destinations, in their own units
+// (pitch in units of 24 semitones, the rest as offsets to the setting).
+struct OscModulation
+{
+    float morph = 0.0f, pitch = 0.0f, twist1 = 0.0f, twist2 = 0.0f, level = 0.0f, pan = 0.0f, spread = 0.0f;
+};
+
+struct VoiceSourceModulation
+{
+    std::array<OscModulation, kNumMainOscs> osc {}; // A, B, C
+    float subLevel = 0.0f;
+    float noiseLevel = 0.0f;
+    float noiseTune = 0.0f;
+};
+
+// One sample of the five sources, before the voice gain, in mixer channel order.
+struct VoiceSources
+{
+    SourceSample sub, oscA, oscB, oscC, noise;
+    float noisePosition = 0.0f; // for the noise panel's play head
+
+    // Mixer channel 0-4 (sub, A, B, C, noise); anything else reads the noise.
+    const SourceSample& channel (int mixerChannel) const noexcept;
+};
+
+class BrimlarkVoice
+{
+public:
+    static constexpr float kOscOutputScale = 0.52f;
+    static constexpr float kMinGlideSec = 0.0005f;
+
+    // Starts (or, with `legato` on a sounding voice, re-targets) a note. `glideFrom` is the pitch
+    // a sounding voice glides from; 0 or less means none.
+    void triggerNote (int newNote, float newVelocity, bool legato, float glideFrom,
+                      const std::array<MainOscState, kNumMainOscs>& oscs) noexcept;
+
+    // Every envelope that is not idle enters release from its current level.
+    void releaseNote() noexcept;
+
+    // Silent and free: inactive, note -1, envelopes idle at 0, filters cleared, noise to restart.
+    void reset() noexcept;
+
+    // Runs the four envelopes one sample. Returns whether ENV 1 is still running; when it has
+    // fallen idle the voice stops sounding (active is cleared).
+    bool processEnvelopes (const std::array<EnvelopeState, kNumEnvelopes>& settings, float sampleRate) noexcept;
+
+    // The phase stage of a warp slot, for the editor's drawing of a warped cycle.
+    static float applyPhaseWarp (int warpMode, float amount, float phase, float crossMod) noexcept;
+
+    // One glide step towards targetPitch; returns currentPitch.
+    float advanceGlide (float portaTime, float sampleRate) noexcept;
+
+    // One sample of sub, noise and the main oscillators B, C, A (in that order, for the
+    // cross-modulation wiring), before the voice gain. `voicePitch` is transpose + glide + bend.
+    VoiceSources renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
+                                const NoiseOscState& noise, const VoiceSourceModulation& mod, float voicePitch,
+                                const WavetableBank& bank, float sampleRate, float tuningHz) noexcept;
+
+    bool active = false;
+    int note = -1;
+    float velocity = 0.0f;
+    float currentPitch = 0.0f; // semitones, moves during a glide
+    float targetPitch = 0.0f;
+    std::array<VoiceEnvelope, kNumEnvelopes> envelopes {};
+    StereoMultiFilter filter1, filter2;
+    std::array<std::array<float, kMaxUnison>, kNumMainOscs> unisonPhase {};
+    std::array<float, kNumMainOscs> oscTime {};   // seconds since note start, while enabled
+    std::array<float, kNumMainOscs> oscOutput {}; // last mono output, the neighbours' modulator
+    float subPhase = 0.0f;
+    float noisePosition = 0.0f;
+    bool noiseRestart = true;
+    bool noiseFinished = false;
+    std::array<float, 3> pinkState {};
+    float brownState = 0.0f;
+    juce::Random random; // seeded randomly at construction
+
+private:
+    // One sample of main oscillator `oscIndex` (0 A, 1 B, 2 C). `noiseMod`, `subMod` and
+    // `neighbourMod` are the three cross-modulation signals a warp slot may pick from.
+    SourceSample renderMainOsc (int oscIndex, const MainOscState& osc, const OscModulation& mod, float noiseMod,
+                                float subMod, float neighbourMod, float voicePitch, const WavetableBank& bank,
+                                float sampleRate, float tuningHz) noexcept;
+
+    // Per-copy values that only change when the unison settings or their modulation change;
+    // rebuilt from the Unison formulas whenever any input differs from the last one.
+    struct UnisonLayout
+    {
+        int count = 0, detuneMode = -1, stack = -1;
+        float detune = -1.0f, blend = -1.0f, width = 0.0f, pan = 0.0f;
+        std::array<float, kMaxUnison> frequencyRatio {}, gain {}, panLeft {}, panRight {};
+    };
+
+    const UnisonLayout& unisonLayoutFor (int oscIndex, const MainOscState& osc, int count, float detune,
+                                         float pan) noexcept;
+
+    std::array<UnisonLayout, kNumMainOscs> unisonLayouts {};
+    std::array<SpectralPartials, kNumMainOscs> spectralPartials {};
+};
+
+// Picks a warp slot's cross-modulation signal: the noise for TEX-FM, the sub for SUB-FM, else
+// the neighbour oscillator.
+float crossModSignal (int warpMode, float noiseMod, float subMod, float neighbourMod) noexcept;
+
+// Per-sample glide factor c of currentPitch += (1 - c)(target - current).
+float glideCoefficient (float portaTime, float sampleRate) noexcept;
+
+// Pitch wheel (-1..1) in semitones, with separate up and down ranges.
+float pitchBendSemis (float bendValue, int bendUp, int bendDown) noexcept;
+
+// The "VELO" modulation source for a note velocity.
+float velocitySourceValue (float velocity, float curve, float startY, float endY) noexcept;
+
+// The "KEY" modulation source: notes 36..96 across the curve, following the glide.
+float keySourceValue (float currentPitch, float curve, float startY, float endY) noexcept;
+
+} // namespace Brimlark

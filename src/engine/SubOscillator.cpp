@@ -1,0 +1,55 @@
+// The sub oscillator's per-sample formulas: shapes, pitch, and the level and pan laws the
+// noise oscillator shares.
+#include "engine/SubOscillator.h"
+
+#include "engine/OscillatorMath.h"
+
+#include <cmath>
+
+namespace Brimlark
+{
+
+float subShape (int shape, float x) noexcept
+{
+    switch (shape)
+    {
+        case 0: return std::sin (kTwoPi * x);
+        case 1: return 0.9f * std::tanh (1.65f * std::sin (kTwoPi * x));
+        case 2:
+        {
+            const float shifted = x - 0.25f;
+            return 1.0f - 4.0f * std::fabs (std::round (shifted) - shifted);
+        }
+        case 3: return 0.85f * (2.0f * x - 1.0f);
+        case 4: return x < 0.5f ? 0.82f : -0.82f;
+        case 5: return x < 0.25f ? 0.8f : -0.8f;
+        default: return 0.0f;
+    }
+}
+
+float sourceLevel (float level, float levelMod) noexcept
+{
+    return clampOr (level + levelMod, 0.0f, 1.0f, 0.0f);
+}
+
+SourceSample panSource (float mono, float pan) noexcept
+{
+    const float angle = (clampOr (pan, -1.0f, 1.0f, 0.0f) + 1.0f) * kPi * 0.25f;
+    return { mono * std::cos (angle), mono * std::sin (angle), mono };
+}
+
+float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, float sampleRate) noexcept
+{
+    const float pitch = 0.01f * sub.fine + voicePitch + 12.0f * (float) sub.octave;
+    return cycleIncrement (pitchToFrequency (tuningHz, pitch), sampleRate);
+}
+
+SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
+                              float tuningHz, float sampleRate) noexcept
+{
+    subPhase = advancePhase (subPhase, subIncrement (sub, voicePitch, tuningHz, sampleRate));
+    const float mono = kSubOutputScale * subShape (sub.shape, subPhase) * sourceLevel (sub.level, levelMod);
+    return panSource (mono, sub.pan);
+}
+
+} // namespace Brimlark

@@ -1,0 +1,37 @@
+// The sub oscillator's per-sample formulas: shapes, pitch, and the level and pan laws the
+// noise oscillator shares.
+#pragma once
+
+#include "engine/SubOscState.h"
+
+namespace Brimlark
+{
+
+// One source's sample: stereo output and the mono signal taken after the level and before the
+// pan (the cross-modulation source of the warps).
+struct SourceSample
+{
+    float left = 0.0f, right = 0.0f;
+    float mono = 0.0f;
+};
+
+constexpr int kNumSubShapes = 6;
+constexpr float kSubOutputScale = 0.46f;
+
+// Shape `shape` at phase x (0-1); shapes outside 0-5 are silent.
+float subShape (int shape, float x) noexcept;
+
+// Level plus its modulation: below 0 silences, above 1 acts as 1 (NaN silences).
+float sourceLevel (float level, float levelMod) noexcept;
+
+// Equal-power pan of a mono source: cos and sin of (pan + 1) pi/4, pan held to -1..1.
+SourceSample panSource (float mono, float pan) noexcept;
+
+// Cycles per sample of the sub at voice pitch `voicePitch` (semitones).
+float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, float sampleRate) noexcept;
+
+// One sample of an enabled sub: advances `subPhase`, then shapes, levels and pans.
+SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
+                              float tuningHz, float sampleRate) noexcept;
+
+} // namespace Brimlark

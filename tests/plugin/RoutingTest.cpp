@@ -1,0 +1,139 @@
+#include "ProcessorFixture.h"
+#include "TestAudio.h"
+
+namespace Brimlark::testing
+{
+namespace
+{
+using Routing = ProcessorFixture;
+
+TEST_F (Routing, SourceDestinationsUpdateEveryMirror)
+{
+    struct Case
+    {
+        int dest;
+        bool toFilter1, toFilter2, mainSrc, bus1Src, bus2Src;
+    };
+    const Case cases[] {
+        { (int) RouteDest::Filter1, true, false, true, false, false },
+        { (int) RouteDest::Filter2, false, true, true, false, false },
+        { (int) RouteDest::Filter1And2, true, true, true, false, false },
+        { (int) RouteDest::MainBus, false, false, true, false, false },
+        { (int) RouteDest::Bus1, false, false, false, true, false },
+        { (int) RouteDest::Bus2, false, false, false, false, true },
+        { (int) RouteDest::DirectOut, false, false, false, false, false },
+    };
+    for (int channel = kChannelSub; channel <= kChannelNoise; ++channel)
+    {
+        for (const auto& c : cases)
+        {
+            processor->setChannelRouteDest (channel, c.dest);
+            EXPECT_EQ (processor->getChannelRouteDest (channel), c.dest);
+            EXPECT_EQ (processor->mixerStrips[(size_t) channel].dest, c.dest);
+            const auto flag = [&] (const FilterUnitState& f) {
+                switch (channel)
+                {
+                    case kChannelSub: return f.routeSub;
+                    case kChannelOscA: return f.routeOscA;
+                    case kChannelOscB: return f.routeOscB;
+                    case kChannelOscC: return f.routeOscC;
+                    default: return f.routeNoise;
+                }
+            };
+            EXPECT_EQ (flag (processor->filters[0]), c.toFilter1) << channel << " " << c.dest;
+            EXPECT_EQ (flag (processor->filters[1]), c.toFilter2) << channel << " " << c.dest;
+            EXPECT_EQ (processor->fxBuses[0].src[(size_t) channel], c.mainSrc);
+            EXPECT_EQ (processor->fxBuses[1].src[(size_t) channel], c.bus1Src);
+            EXPECT_EQ (processor->fxBuses[2].src[(size_t) channel], c.bus2Src);
+            if (channel == kChannelSub)
+            {
+                EXPECT_EQ (processor->sub.directOut, c.dest == (int) RouteDest::DirectOut);
+            }
+        }
+    }
+}
+
+TEST_F (Routing, FilterAndBusStripsRewriteWhatTheyCannotTake)
+{
+    struct Case
+    {
+        int channel, requested, stored;
+    };
+    const Case cases[] {
+        { kChannelFilter1, (int) RouteDest::Filter1, (int) RouteDest::Filter2 },
+        { kChannelFilter1, (int) RouteDest::Filter1And2, (int) RouteDest::Filter2 },
+        { kChannelFilter1, (int) RouteDest::Bus1, (int) RouteDest::Bus1 },
+        { kChannelFilter2, (int) RouteDest::Filter1, (int) RouteDest::MainBus },
+        { kChannelFilter2, (int) RouteDest::Filter2, (int) RouteDest::MainBus },
+        { kChannelFilter2, (int) RouteDest::DirectOut, (int) RouteDest::DirectOut },
+        { kChannelBus1, (int) RouteDest::Bus1, (int) RouteDest::MainBus },
+        { kChannelBus1, (int) RouteDest::Filter1, (int) RouteDest::MainBus },
+        { kChannelBus1, (int) RouteDest::Bus2, (int) RouteDest::Bus2 },
+        { kChannelBus2, (int) RouteDest::Bus2, (int) RouteDest::MainBus },
+        { kChannelBus2, (int) RouteDest::DirectOut, (int) RouteDest::DirectOut },
+        { kChannelOutput, (int) RouteDest::Bus1, (int) RouteDest::MainBus },
+    };
+    for (const auto& c : cases)
+    {
+        processor->setChannelRouteDest (c.channel, c.requested);
+        EXPECT_EQ (processor->getChannelRouteDest (c.channel), c.stored) << c.channel << " " << c.requested;
+    }
+    processor->setChannelRouteDest (kChannelFilter1, (int) RouteDest::Filter2);
+    EXPECT_TRUE (processor->filters[1].serialToFilter2);
+    processor->setChannelRouteDest (kChannelFilter1, (int) RouteDest::MainBus);
+    EXPECT_FALSE (processor->filters[1].serialToFilter2);
+    EXPECT_EQ (processor->getChannelRouteDest (42), (int) RouteDest::MainBus);
+}
+
+// The init sound (OSC A through filter 1 to the main bus) rendered with one note.
+class RoutedSignal : public ProcessorFixture
+{
+protected:
+    double levelOfNote()
+    {
+        render (4800, { { 0, juce::MidiMessage::allNotesOff (1) } });
+        const auto audio = render (9600, { { 0, on (60) } });
+        render (4800, { { 0, off (60) } });
+        return rms (audio, 2400, 7200);
+    }
+};
+
+TEST_F (RoutedSignal, MuteAndSoloFollowTheirGroups)
+{
+    const double base = levelOfNote();
+    ASSERT_GT (base, 0.01);
+
+    processor->mixerStrips[kChannelOscA].mute = true;
+    EXPECT_LT (levelOfNote(), 1e-6);
+    processor->mixerStrips[kChannelOscA].mute = false;
+
+    processor->mixerStrips[kChannelOscB].solo = true; // another source soloed silences A
+    EXPECT_LT (levelOfNote(), 1e-6);
+    processor->mixerStrips[kChannelOscB].solo = false;
+
+    processor->setChannelRouteDest (kChannelOscA, (int) RouteDest::MainBus);
+    processor->mixerStrips[kChannelFilter1].solo = true; // sources bypassing the filters drop out
+    EXPECT_LT (levelOfNote(), 1e-6);
+    processor->mixerStrips[kChannelFilter1].solo = false;
+
+    processor->setChannelRouteDest (kChannelOscA, (int) RouteDest::DirectOut);
+    processor->mixerStrips[kChannelOutput].mute = true; // direct out stays audible
+    EXPECT_NEAR (levelOfNote(), base, base * 0.05);
+    processor->setChannelRouteDest (kChannelOscA, (int) RouteDest::MainBus);
+    EXPECT_LT (levelOfNote(), 1e-6);
+}
+
+TEST_F (RoutedSignal, EveryDestinationReachesTheOutput)
+{
+    const double base = levelOfNote();
+    for (int dest = 0; dest < kNumRouteDests; ++dest)
+    {
+        processor->setChannelRouteDest (kChannelOscA, dest);
+        const double level = levelOfNote();
+        // Dual filter splits at -3 dB into two unity paths: the sum is about +3 dB.
+        const double expected = dest == (int) RouteDest::Filter1And2 ? base * 1.4142 : base;
+        EXPECT_NEAR (level, expected, expected * 0.05) << getRouteDestName (dest);
+    }
+}
+} // namespace
+} // namespace Brimlark::testing
