@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace Brimlark
 {
@@ -18,7 +19,19 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 // Noises are generated at this rate whatever rate the host runs at.
 constexpr float kGenerationRate = 44100.0f;
 constexpr int kLoopCrossfadeLength = 512;
+// Looping noises are generated this far past the loop end; that continuation is what the
+// opening fades in from, so the wrap from the last sample to the first carries on the signal.
+constexpr int kLoopSourceLength = kNoiseLength + kLoopCrossfadeLength;
 constexpr float kNoisePeakFloor = 0.0001f;
+
+// The kept samples followed by their continuation; on the heap, as it is over 100 KB and built
+// only once, off the audio thread.
+using LoopSource = std::vector<float>;
+
+LoopSource makeLoopSource()
+{
+    return LoopSource ((size_t) kLoopSourceLength, 0.0f);
+}
 
 // Each noise owns one generator, so no recipe's numbers depend on another's draws.
 class NoiseRandom
@@ -62,25 +75,28 @@ inline float sampleTime (int i) noexcept
     return (float) i / kGenerationRate;
 }
 
-void removeMean (NoiseBuffer& buffer) noexcept
+// The offset is that of the kept samples; the continuation loses the same offset so it still
+// joins them without a step.
+void removeMean (LoopSource& source) noexcept
 {
     double sum = 0.0;
-    for (float v : buffer)
-        sum += v;
+    for (int i = 0; i < kNoiseLength; ++i)
+        sum += source[(size_t) i];
 
     const auto mean = (float) (sum / kNoiseLength);
-    for (auto& v : buffer)
+    for (auto& v : source)
         v -= mean;
 }
 
-// Fades the last 512 samples towards the first 512 so the wrap back to the start is softened.
-void crossfadeLoopEnd (NoiseBuffer& buffer) noexcept
+// Keeps the first 32768 samples and fades the opening in from the continuation: sample 0 is
+// the sample that would have followed the last one, and by sample 512 the opening is itself.
+void crossfadeLoopSeam (const LoopSource& source, NoiseBuffer& out) noexcept
 {
-    constexpr int tailStart = kNoiseLength - kLoopCrossfadeLength;
+    std::copy_n (source.begin(), kNoiseLength, out.begin());
     for (int j = 0; j < kLoopCrossfadeLength; ++j)
     {
         const float w = (float) j / (float) kLoopCrossfadeLength;
-        buffer[(size_t) (tailStart + j)] = w * buffer[(size_t) j] + (1.0f - w) * buffer[(size_t) (tailStart + j)];
+        out[(size_t) j] = w * source[(size_t) j] + (1.0f - w) * source[(size_t) (kNoiseLength + j)];
     }
 }
 
@@ -95,12 +111,12 @@ void scaleToPeak (NoiseBuffer& buffer, float peak) noexcept
         v *= gain;
 }
 
-// The common finishing of the looping noises: no DC, a softened loop seam, a set peak.
-void normalizeNoiseBuffer (NoiseBuffer& buffer, float peak) noexcept
+// The common finishing of the looping noises: no DC, a seamless loop, a set peak.
+void normalizeNoiseBuffer (LoopSource& source, NoiseBuffer& out, float peak) noexcept
 {
-    removeMean (buffer);
-    crossfadeLoopEnd (buffer);
-    scaleToPeak (buffer, peak);
+    removeMean (source);
+    crossfadeLoopSeam (source, out);
+    scaleToPeak (out, peak);
 }
 
 void renderAcHum (NoiseBuffer& out)
@@ -119,19 +135,21 @@ void renderAcHum (NoiseBuffer& out)
                                 + 0.11f * std::sin (7.0f * phi - 0.4f) + 0.06f * std::sin (11.0f * phi);
     }
 
-    for (int i = 0; i < kNoiseLength; ++i)
-        out[(size_t) i] = std::tanh (1.35f * (harmonics[(size_t) (i % humPeriod)] + 0.03f * random.bipolar()));
+    auto source = makeLoopSource();
+    for (int i = 0; i < kLoopSourceLength; ++i)
+        source[(size_t) i] = std::tanh (1.35f * (harmonics[(size_t) (i % humPeriod)] + 0.03f * random.bipolar()));
 
-    normalizeNoiseBuffer (out, 0.92f);
+    normalizeNoiseBuffer (source, out, 0.92f);
 }
 
 void renderWhite (NoiseBuffer& out)
 {
     NoiseRandom random (2002);
-    for (auto& v : out)
+    auto source = makeLoopSource();
+    for (auto& v : source)
         v = random.bipolar();
 
-    normalizeNoiseBuffer (out, 0.94f);
+    normalizeNoiseBuffer (source, out, 0.94f);
 }
 
 void renderPink (NoiseBuffer& out)
@@ -139,7 +157,8 @@ void renderPink (NoiseBuffer& out)
     NoiseRandom random (3003);
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
 
-    for (auto& v : out)
+    auto source = makeLoopSource();
+    for (auto& v : source)
     {
         const float g = random.bipolar();
         b0 = 0.99886f * b0 + 0.0555179f * g;
@@ -152,7 +171,7 @@ void renderPink (NoiseBuffer& out)
         b6 = 0.115926f * g;
     }
 
-    normalizeNoiseBuffer (out, 0.94f);
+    normalizeNoiseBuffer (source, out, 0.94f);
 }
 
 void renderBrown (NoiseBuffer& out)
@@ -161,21 +180,23 @@ void renderBrown (NoiseBuffer& out)
     float walk = 0.0f;
     float smoothed = 0.0f;
 
-    for (auto& v : out)
+    auto source = makeLoopSource();
+    for (auto& v : source)
     {
         walk = std::clamp (0.992f * walk + 0.068f * random.bipolar(), -1.0f, 1.0f);
         smoothed += 0.26f * (walk - smoothed);
         v = smoothed;
     }
 
-    normalizeNoiseBuffer (out, 0.94f);
+    normalizeNoiseBuffer (source, out, 0.94f);
 }
 
 void renderGeiger (NoiseBuffer& out)
 {
     NoiseRandom random (5005);
-    for (auto& v : out)
-        v = 0.018f * random.bipolar();
+    auto source = makeLoopSource();
+    for (int i = 0; i < kNoiseLength; ++i)
+        source[(size_t) i] = 0.018f * random.bipolar();
 
     for (int position = 90; position <= 32703;)
     {
@@ -183,14 +204,18 @@ void renderGeiger (NoiseBuffer& out)
         const float amplitude = (0.55f + 0.45f * random.uniform()) * polarity;
         const int length = 14 + (int) std::floor (13.0f * random.uniform());
 
-        for (int k = 0; k < length && position + k < kNoiseLength; ++k)
-            out[(size_t) (position + k)] += amplitude * std::exp (-0.22f * (float) k) * std::cos (1.45f * (float) k);
+        for (int k = 0; k < length && position + k < kLoopSourceLength; ++k)
+            source[(size_t) (position + k)] += amplitude * std::exp (-0.22f * (float) k) * std::cos (1.45f * (float) k);
 
         position += 110 + (int) std::floor (340.0f * random.uniform());
     }
 
+    // The continuation's floor is drawn last so the kept samples keep the draws they always had.
+    for (int i = kNoiseLength; i < kLoopSourceLength; ++i)
+        source[(size_t) i] += 0.018f * random.bipolar();
+
     // Only the seam crossfade and the peak: this noise keeps its offset.
-    crossfadeLoopEnd (out);
+    crossfadeLoopSeam (source, out);
     scaleToPeak (out, 0.96f);
 }
 
@@ -200,47 +225,58 @@ void renderTapeHiss (NoiseBuffer& out)
     float previous = 0.0f;
     float hiss = 0.0f;
 
-    for (int i = 0; i < kNoiseLength; ++i)
+    auto source = makeLoopSource();
+    for (int i = 0; i < kLoopSourceLength; ++i)
     {
         const float t = sampleTime (i);
         const float n = random.bipolar();
         hiss += 0.48f * (n - 0.62f * previous - hiss);
         previous = n;
         const float hum = std::sin (kTwoPi * 80.0f * t + 0.3f * std::sin (kTwoPi * 6.0f * t));
-        out[(size_t) i] = std::tanh (1.2f * (0.48f * hum + 0.42f * hiss));
+        source[(size_t) i] = std::tanh (1.2f * (0.48f * hum + 0.42f * hiss));
     }
 
-    normalizeNoiseBuffer (out, 0.92f);
+    normalizeNoiseBuffer (source, out, 0.92f);
 }
 
 void renderVinylDust (NoiseBuffer& out)
 {
     NoiseRandom random (7007);
     float rumble = 0.0f;
+    auto source = makeLoopSource();
 
-    for (int i = 0; i < kNoiseLength; ++i)
+    const auto addBed = [&] (int from, int to)
     {
-        const float t = sampleTime (i);
-        rumble = 0.996f * rumble + 0.025f * random.bipolar();
-        out[(size_t) i] = 0.28f * std::sin (kTwoPi * 32.0f * t) + 0.14f * std::cos (kTwoPi * 74.0f * t) + 0.45f * rumble
-                          + 0.04f * random.bipolar();
-    }
+        for (int i = from; i < to; ++i)
+        {
+            const float t = sampleTime (i);
+            rumble = 0.996f * rumble + 0.025f * random.bipolar();
+            source[(size_t) i] += 0.28f * std::sin (kTwoPi * 32.0f * t) + 0.14f * std::cos (kTwoPi * 74.0f * t)
+                                  + 0.45f * rumble + 0.04f * random.bipolar();
+        }
+    };
+
+    addBed (0, kNoiseLength);
 
     for (int position = 140; position <= 32727;)
     {
         const float polarity = random.uniform() > 0.3f ? 1.0f : -0.85f;
         const float amplitude = (0.65f + 0.35f * random.uniform()) * polarity;
 
-        for (int k = 0; k < 18 && position + k < kNoiseLength; ++k)
+        for (int k = 0; k < 18 && position + k < kLoopSourceLength; ++k)
         {
             const float shape = k == 0 ? 1.0f : (k <= 3 ? -0.6f : 0.25f);
-            out[(size_t) (position + k)] += amplitude * std::exp (-0.3f * (float) k) * shape;
+            source[(size_t) (position + k)] += amplitude * std::exp (-0.3f * (float) k) * shape;
         }
 
         position += 220 + (int) std::floor (480.0f * random.uniform());
     }
 
-    normalizeNoiseBuffer (out, 0.95f);
+    // The continuation's bed is drawn last so the kept samples keep the draws they always had;
+    // the rumble carries on from where the kept samples left it.
+    addBed (kNoiseLength, kLoopSourceLength);
+
+    normalizeNoiseBuffer (source, out, 0.95f);
 }
 
 // Chamberlin state-variable resonator: the band-pass output of white noise.
@@ -265,17 +301,18 @@ void renderAirBreath (NoiseBuffer& out)
     BreathResonator lower { 0.13098398f, 0.08f };
     BreathResonator upper { 0.3472964f, 0.1f };
 
-    for (int i = 0; i < kNoiseLength; ++i)
+    auto source = makeLoopSource();
+    for (int i = 0; i < kLoopSourceLength; ++i)
     {
         const float t = sampleTime (i);
         const float r = random.bipolar();
         const float band1 = lower.process (r);
         const float band2 = upper.process (r);
         const float swell = 0.55f + 0.45f * std::sin (kTwoPi * 105.0f * t) * std::cos (kTwoPi * 37.0f * t);
-        out[(size_t) i] = (0.65f * band1 + 0.35f * band2) * swell;
+        source[(size_t) i] = (0.65f * band1 + 0.35f * band2) * swell;
     }
 
-    normalizeNoiseBuffer (out, 0.94f);
+    normalizeNoiseBuffer (source, out, 0.94f);
 }
 
 void renderBitCrunch (NoiseBuffer& out)
@@ -284,7 +321,8 @@ void renderBitCrunch (NoiseBuffer& out)
     int holdRemaining = 0;
     float level = 0.0f;
 
-    for (auto& v : out)
+    auto source = makeLoopSource();
+    for (auto& v : source)
     {
         if (holdRemaining <= 0)
         {
@@ -300,7 +338,7 @@ void renderBitCrunch (NoiseBuffer& out)
         --holdRemaining;
     }
 
-    normalizeNoiseBuffer (out, 0.92f);
+    normalizeNoiseBuffer (source, out, 0.92f);
 }
 
 // A pitched body swept down from a high start, with a noise burst on top; silent after
@@ -361,8 +399,9 @@ void renderSnareSnap (NoiseBuffer& out)
 void renderRainDrops (NoiseBuffer& out)
 {
     NoiseRandom random (12012);
-    for (auto& v : out)
-        v = 0.035f * random.bipolar();
+    auto source = makeLoopSource();
+    for (int i = 0; i < kNoiseLength; ++i)
+        source[(size_t) i] = 0.035f * random.bipolar();
 
     for (int position = 180; position <= 32447;)
     {
@@ -373,21 +412,25 @@ void renderRainDrops (NoiseBuffer& out)
 
         // The window closes at x = 1 / 3.5; the rest of the drop adds nothing.
         float phase = 0.0f;
-        for (int k = 0; k < length && position + k < kNoiseLength; ++k)
+        for (int k = 0; k < length && position + k < kLoopSourceLength; ++k)
         {
             const float x = (float) k / (float) length;
             if (! (3.5f * x < 1.0f))
                 break;
 
             const float window = std::sin (3.5f * kPi * x);
-            out[(size_t) (position + k)] += amplitude * std::exp (-3.8f * x) * window * std::sin (phase);
+            source[(size_t) (position + k)] += amplitude * std::exp (-3.8f * x) * window * std::sin (phase);
             phase += kTwoPi * pitch * (1.0f + 0.35f * x) / kGenerationRate;
         }
 
         position += 480 + (int) std::floor (420.0f * random.uniform());
     }
 
-    normalizeNoiseBuffer (out, 0.95f);
+    // The continuation's floor is drawn last so the kept samples keep the draws they always had.
+    for (int i = kNoiseLength; i < kLoopSourceLength; ++i)
+        source[(size_t) i] += 0.035f * random.bipolar();
+
+    normalizeNoiseBuffer (source, out, 0.95f);
 }
 
 struct FactoryNoiseRecipe

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,6 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kGenerationRate = 44100.0;
 constexpr int kCrossfade = 512;
-constexpr int kTailStart = kNoiseLength - kCrossfade;
 
 using NoiseBuffer = std::array<float, kNoiseLength>;
 
@@ -54,6 +54,48 @@ double magnitudeAt (const NoiseBuffer& s, int from, int to, double hz)
         wc = nextWc;
     }
     return std::sqrt (re * re + im * im);
+}
+
+// The seeded 48-bit generator every noise draws from, written out again so the finishing can be
+// checked against raw draws that do not come from the code under test.
+class ReferenceRandom
+{
+public:
+    explicit ReferenceRandom (std::uint64_t seed) : state (seed) {}
+
+    float bipolar()
+    {
+        state = (state * 25214903917ULL + 11ULL) & ((std::uint64_t { 1 } << 48) - 1);
+        const double u = (double) (state >> 16) / 4294967296.0;
+        return u > 0.9999999 ? 0.99999976f : 2.0f * (float) u - 1.0f;
+    }
+
+private:
+    std::uint64_t state;
+};
+
+// Unfinished White and Brown, carried on 512 samples past the loop end.
+std::vector<float> rawWhite()
+{
+    ReferenceRandom random (2002);
+    std::vector<float> x (kNoiseLength + kCrossfade);
+    for (auto& v : x)
+        v = random.bipolar();
+    return x;
+}
+
+std::vector<float> rawBrown()
+{
+    ReferenceRandom random (4004);
+    float walk = 0.0f, smoothed = 0.0f;
+    std::vector<float> x (kNoiseLength + kCrossfade);
+    for (auto& v : x)
+    {
+        walk = std::clamp (0.992f * walk + 0.068f * random.bipolar(), -1.0f, 1.0f);
+        smoothed += 0.26f * (walk - smoothed);
+        v = smoothed;
+    }
+    return x;
 }
 
 double strongestFrequency (const NoiseBuffer& s, int from, int to, double lowHz, double highHz)
@@ -199,38 +241,68 @@ TEST_F (FactoryNoisesTest, SamplesAreFiniteWithoutDenormals)
 
 TEST_F (FactoryNoisesTest, LoopingNoisesHaveNoOffsetBeforeTheSeamCrossfade)
 {
-    for (int n = 0; n < kNoiseCount; ++n)
+    struct RawCase
     {
-        if (! kExpectedNoises[n].meanRemoved)
-            continue;
+        int index;
+        std::vector<float> (*raw)();
+    };
+    const RawCase cases[] = { { 1, rawWhite }, { 3, rawBrown } };
 
-        // Undo the crossfade: tail[j] = w head[j] + (1 - w) original[j], with w = j / 512.
-        const NoiseBuffer& s = noise (n);
-        double sum = 0.0;
-        for (int i = 0; i < kTailStart; ++i)
-            sum += s[(size_t) i];
+    for (const auto& c : cases)
+    {
+        const NoiseBuffer& s = noise (c.index);
+        const std::vector<float> x = c.raw();
+        const char* name = kExpectedNoises[c.index].name;
+
+        // Past the opening the sample is gain x (raw - offset): recover both by a straight-line
+        // fit and compare the offset with the mean of the 32768 kept raw samples. An offset
+        // taken over the continuation too, or none at all, misses by far more than the tolerance.
+        double sx = 0.0, ss = 0.0, sxx = 0.0, sxs = 0.0;
+        const int count = kNoiseLength - kCrossfade;
+        for (int i = kCrossfade; i < kNoiseLength; ++i)
+        {
+            sx += x[(size_t) i];
+            ss += s[(size_t) i];
+            sxx += (double) x[(size_t) i] * x[(size_t) i];
+            sxs += (double) x[(size_t) i] * s[(size_t) i];
+        }
+        const double gain = (sxs - sx * ss / count) / (sxx - sx * sx / count);
+        const double offset = (sx - ss / gain) / count;
+
+        double keptMean = 0.0;
+        for (int i = 0; i < kNoiseLength; ++i)
+            keptMean += x[(size_t) i];
+        keptMean /= kNoiseLength;
+
+        EXPECT_NEAR (offset, keptMean, 1.0e-6) << name;
+
+        // The opening fades from the continuation (which lost the same offset) into itself.
+        double worstMiss = 0.0;
         for (int j = 0; j < kCrossfade; ++j)
         {
             const double w = j / (double) kCrossfade;
-            sum += (s[(size_t) (kTailStart + j)] - w * s[(size_t) j]) / (1.0 - w);
+            const double expected = gain * (w * (x[(size_t) j] - keptMean) + (1.0 - w) * (x[(size_t) (kNoiseLength + j)] - keptMean));
+            worstMiss = std::max (worstMiss, std::abs (s[(size_t) j] - expected));
         }
-
-        EXPECT_NEAR (sum / kNoiseLength, 0.0, 2.0e-5) << kExpectedNoises[n].name;
+        EXPECT_LT (worstMiss, 1.0e-5) << name << " opening";
     }
 }
 
-TEST_F (FactoryNoisesTest, LoopingNoisesFadeTheirTailIntoTheOpening)
+TEST_F (FactoryNoisesTest, LoopingNoisesWrapWithoutAClick)
 {
     for (int n = 0; n < kNoiseCount; ++n)
     {
         if (kExpectedNoises[n].oneShot)
             continue;
 
-        // The last sample is 511/512 of the way to sample 511, so they differ by at most the
-        // remaining 1/512 of a full swing.
+        // Playback runs from the last sample straight into the first; that step must be one the
+        // noise takes anyway.
         const NoiseBuffer& s = noise (n);
-        const float reach = 2.0f * kExpectedNoises[n].peak / kCrossfade;
-        EXPECT_NEAR (s[kNoiseLength - 1], s[kCrossfade - 1], reach * 1.01f) << kExpectedNoises[n].name;
+        float largestStep = 0.0f;
+        for (int i = 1; i < kNoiseLength; ++i)
+            largestStep = std::max (largestStep, std::abs (s[(size_t) i] - s[(size_t) i - 1]));
+
+        EXPECT_LE (std::abs (s[0] - s[kNoiseLength - 1]), largestStep) << kExpectedNoises[n].name;
     }
 }
 
