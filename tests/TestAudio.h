@@ -79,6 +79,26 @@ inline bool allFiniteAndNormal (const juce::AudioBuffer<float>& b)
     return true;
 }
 
+// Magnitude of one frequency over a window (Goertzel), scaled so a full-scale sine reads 1.
+inline double toneMagnitude (const float* x, int start, int length, double freq, double sampleRate)
+{
+    const double w = 2.0 * 3.14159265358979323846 * freq / sampleRate;
+    const double coeff = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        // A Hann window keeps neighbouring harmonics out of the measurement.
+        const double hann = 0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * i / (length - 1));
+        const double s0 = x[start + i] * hann + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return 2.0 * std::sqrt (std::max (power, 0.0)) / (0.5 * length);
+}
+
+inline double toDb (double gain) { return 20.0 * std::log10 (std::max (gain, 1e-12)); }
+
 inline double semitonesBetween (double f, double reference) { return 12.0 * std::log2 (f / reference); }
 
 } // namespace Brimlark::testing
