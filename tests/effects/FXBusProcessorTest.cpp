@@ -1,0 +1,254 @@
+// The bus chain walk: series order, bypass and mix gates, meters, the 16-position limit, and modulation.
+#include "effects/FXBusProcessor.h"
+
+#include "EffectTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Brimlark
+{
+namespace
+{
+    using T = FXUnitType;
+    constexpr float kSr = test::kSampleRate;
+
+    // A distortion that only scales: hard clip with no drive or bias leaves |x| <= 0.8 times 0.56.
+    FXUnitParams scalingDistortion()
+    {
+        auto p = makeFXUnitDefaults ((int) T::Distortion);
+        p.enabled = true;
+        p.mode = 3;
+        p.subMode1 = 0;
+        p.param1 = 0.0f;
+        p.param4 = 0.5f;
+        p.mix = 1.0f;
+        return p;
+    }
+
+    struct FXBusProcessorTest : ::testing::Test
+    {
+        std::unique_ptr<FXBusProcessor> processor = std::make_unique<FXBusProcessor>();
+        FXBusState bus;
+        EffectiveUnitParams effective {};
+
+        void SetUp() override
+        {
+            processor->reset();
+            bus.resetToDefaultChain (0);
+        }
+
+        void addScalers (int count)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                bus.addUnitToChain (T::Distortion, true);
+                bus.getSlotParams ((std::size_t) i) = scalingDistortion();
+            }
+        }
+
+        std::pair<float, float> process (float l, float r, const EffectiveUnitParams* eff = nullptr)
+        {
+            processor->processStereoSample (l, r, bus, kSr, 120.0f, eff);
+            return { l, r };
+        }
+    };
+} // namespace
+
+TEST_F (FXBusProcessorTest, UnitsRunInSeries)
+{
+    addScalers (2);
+    auto [l, r] = process (0.5f, -0.25f);
+    EXPECT_NEAR (l, 0.5f * 0.56f * 0.56f, 1e-6f);
+    EXPECT_NEAR (r, -0.25f * 0.56f * 0.56f, 1e-6f);
+
+    bus.getSlotParams (1).enabled = false;
+    std::tie (l, r) = process (0.5f, -0.25f);
+    EXPECT_NEAR (l, 0.5f * 0.56f, 1e-6f);
+}
+
+TEST_F (FXBusProcessorTest, OnlyTheFirstSixteenPositionsRun)
+{
+    addScalers (20); // the chain holds 16; the rest are refused
+    ASSERT_EQ (bus.chainOrder.size(), 16u);
+    auto [l, r] = process (0.5f, 0.5f);
+    EXPECT_NEAR (l, 0.5f * std::pow (0.56f, 16.0f), 1e-9f);
+    EXPECT_EQ (l, r);
+}
+
+TEST_F (FXBusProcessorTest, BypassAndMixGatesPassAudioAndSetTheMeterDecay)
+{
+    struct Case
+    {
+        bool enabled;
+        float mix;
+        float meterAfter; // from a meter of 1.0 and an input peak of 0.3
+    };
+    for (const auto c : { Case { false, 1.0f, 0.9995f }, Case { true, 0.0f, 0.9992f }, Case { true, 0.001f, 0.9992f },
+                          Case { true, -0.5f, 0.9992f } })
+    {
+        SetUp();
+        bus.addUnitToChain (T::Reverb, true);
+        auto& p = bus.getSlotParams (0);
+        p.enabled = c.enabled;
+        p.mix = c.mix;
+        processor->slotMeters[0] = 1.0f;
+        processor->typeMeters[(std::size_t) T::Reverb] = 1.0f;
+
+        auto [l, r] = process (0.3f, -0.2f);
+
+        EXPECT_EQ (l, 0.3f);
+        EXPECT_EQ (r, -0.2f);
+        EXPECT_FLOAT_EQ (processor->slotMeters[0], c.meterAfter);
+        EXPECT_FLOAT_EQ (processor->typeMeters[(std::size_t) T::Reverb], c.meterAfter);
+
+        // The gated unit holds the peak of the unchanged signal once its meter has fallen below it.
+        processor->slotMeters[0] = 0.0f;
+        process (0.3f, -0.2f);
+        EXPECT_FLOAT_EQ (processor->slotMeters[0], c.enabled ? 0.3f : 0.0f);
+    }
+}
+
+TEST_F (FXBusProcessorTest, MetersFollowPositionsAndTheLastInstanceOfAType)
+{
+    addScalers (2);
+    process (0.5f, 0.1f);
+    EXPECT_NEAR (processor->slotMeters[0], 0.5f * 0.56f, 1e-6f);
+    EXPECT_NEAR (processor->slotMeters[1], 0.5f * 0.56f * 0.56f, 1e-6f);
+    // Each position writes the type meter in turn: the second decays the first one's peak once.
+    EXPECT_NEAR (processor->typeMeters[(std::size_t) T::Distortion], 0.5f * 0.56f * 0.9992f, 1e-6f);
+    EXPECT_EQ (processor->typeMeters[(std::size_t) T::Reverb], 0.0f);
+}
+
+TEST_F (FXBusProcessorTest, CompressorMetersAndScopeIndexReachTheBus)
+{
+    bus.addUnitToChain (T::Compressor, true);
+    bus.addUnitToChain (T::StereoImager, true);
+    bus.getSlotParams (0).mode = 1;
+    // Long enough for the band envelopes to fall from 0.1 below 0.012.
+    constexpr int kSamples = 24000;
+    for (int i = 0; i < kSamples; ++i)
+        process (1.0e-4f, 1.0e-4f);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_FLOAT_EQ (processor->compressorMeters[(std::size_t) b], 1.55f); // quiet bands get the upper limit
+    EXPECT_EQ (processor->scopeIndex, (kSamples / 64) % 64);
+    EXPECT_EQ (processor->scopeSlot, 1);
+
+    processor->reset();
+    EXPECT_EQ (processor->compressorMeters, (std::array<float, 4> { 1.0f, 1.0f, 1.0f, 0.0f }));
+    EXPECT_EQ (processor->scopeIndex, 0);
+}
+
+TEST_F (FXBusProcessorTest, EffectiveRecordsOverrideTheBus)
+{
+    addScalers (1);
+    effective[0] = scalingDistortion();
+    effective[0].mix = 0.5f;
+    auto [l, r] = process (0.5f, 0.5f, &effective);
+    EXPECT_NEAR (l, 0.5f * (0.5f + 0.5f * 0.56f), 1e-6f);
+
+    effective[0].enabled = false;
+    std::tie (l, r) = process (0.5f, 0.5f, &effective);
+    EXPECT_EQ (l, 0.5f);
+}
+
+TEST_F (FXBusProcessorTest, UnknownTypesAndNonFiniteInputPassSafely)
+{
+    addScalers (1);
+    bus.chainOrder.push_back ((T) 40); // a type no build knows, as a damaged document could hold
+    bus.syncUnitsToFirstInstances();
+    auto [l, r] = process (0.5f, 0.5f);
+    EXPECT_NEAR (l, 0.5f * 0.56f, 1e-6f);
+
+    std::tie (l, r) = process (std::numeric_limits<float>::quiet_NaN(), 0.5f);
+    EXPECT_EQ (l, 0.0f);
+    EXPECT_EQ (r, 0.0f);
+}
+
+TEST (FXModulationTest, ModulatedControlsAreSummedAndHeldToTheUnitRange)
+{
+    struct Case
+    {
+        int type;
+        int destination;
+        float base, offset;
+        float FXUnitParams::*field;
+        float expected;
+    };
+    const Case cases[] {
+        { (int) T::Reverb, 42, 0.35f, 0.25f, &FXUnitParams::mix, 0.6f },
+        { (int) T::Delay, 43, 0.4f, -0.1f, &FXUnitParams::mix, 0.3f },
+        { (int) T::Distortion, 44, 0.35f, 0.1f, &FXUnitParams::param1, 0.45f },
+        { (int) T::Distortion, 51, 0.72f, 0.2f, &FXUnitParams::param2, 0.92f },
+        { (int) T::Reverb, 84, 0.9f, 0.5f, &FXUnitParams::param1, 1.0f },
+        { (int) T::Reverb, 89, 0.1f, -0.5f, &FXUnitParams::param6, 0.0f },
+        { (int) T::Delay, 77, 0.45f, 0.2f, &FXUnitParams::param5, 0.65f },
+        { (int) T::PrismShift, 110, 0.15f, 0.3f, &FXUnitParams::param8, 0.45f },
+        { (int) T::StereoImager, 117, 0.5f, 0.25f, &FXUnitParams::mix, 0.75f },
+        { (int) T::Reverb, 43, 0.35f, 0.5f, &FXUnitParams::mix, 0.35f }, // the delay's mix: not ours
+        { (int) T::Ensemble3D, 45, 1.7f, 0.0f, &FXUnitParams::param1, 1.0f }, // held even without offset
+    };
+    for (const auto& c : cases)
+    {
+        FXUnitParams p = makeFXUnitDefaults (c.type);
+        p.*c.field = c.base;
+        ModulationSlot slots[3];
+        for (auto& s : slots)
+        {
+            s.source = 5;
+            s.destination = c.destination;
+            s.currentOutput = c.offset / 2.0f;
+        }
+        slots[2].bypassed = true;
+        slots[2].currentOutput = 1.0f;
+
+        const auto result = getModulatedFXUnitParams (c.type, p, slots, 3);
+        EXPECT_NEAR (result.*c.field, c.expected, 1e-6f) << "type " << c.type << " destination " << c.destination;
+    }
+}
+
+TEST (FXModulationTest, InactiveSlotsOtherTypesAndUnmappedControlsAreLeftAlone)
+{
+    FXUnitParams p = makeFXUnitDefaults ((int) T::Compressor);
+    p.param6 = 1.4f; // band level: no destination, so not held
+    ModulationSlot slots[2];
+    slots[0].source = 0; // None
+    slots[0].destination = 78;
+    slots[0].currentOutput = 0.5f;
+    slots[1].source = 3;
+    slots[1].destination = 78;
+    slots[1].currentOutput = std::numeric_limits<float>::quiet_NaN();
+
+    const auto result = getModulatedFXUnitParams ((int) T::Compressor, p, slots, 2);
+    EXPECT_FLOAT_EQ (result.param1, p.param1);
+    EXPECT_FLOAT_EQ (result.param6, 1.4f);
+
+    p.param1 = 3.0f;
+    EXPECT_EQ (getModulatedFXUnitParams (12, p, slots, 2), p);
+}
+
+TEST (FXModulationTest, EffectiveRecordsModulateOnlyEnabledUnits)
+{
+    FXBusState bus;
+    bus.resetToDefaultChain (1);
+    bus.addUnitToChain (T::Reverb, true);
+    bus.addUnitToChain (T::Reverb, false);
+    bus.addUnitToChain (T::Delay, true);
+    ModulationSlot slot;
+    slot.source = 13;
+    slot.destination = 42; // reverb mix
+    slot.currentOutput = 0.3f;
+
+    EffectiveUnitParams out;
+    out.fill (makeFXUnitDefaults (0));
+    out[5].enabled = true;
+    buildEffectiveUnitParams (bus, &slot, 1, out);
+
+    EXPECT_NEAR (out[0].mix, 0.65f, 1e-6f);
+    EXPECT_EQ (out[1], bus.rackSlots[1]);
+    EXPECT_EQ (out[2], bus.units[(std::size_t) T::Delay]);
+    EXPECT_FALSE (out[5].enabled);
+}
+
+} // namespace Brimlark

@@ -1,0 +1,79 @@
+// Phaser: stage count, the notch of the all-pass chain, and sweeping with depth.
+#include "effects/units/Phaser.h"
+
+#include "../EffectTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace Brimlark
+{
+namespace
+{
+    using namespace test;
+
+    FXUnitParams phaser()
+    {
+        auto p = makeFXUnitDefaults ((int) FXUnitType::Phaser);
+        p.enabled = true;
+        p.flag1 = false;
+        p.mix = 1.0f;
+        p.param4 = 0.0f; // no feedback
+        return p;
+    }
+
+    Stereo renderPhaser (const FXUnitParams& p, const Stereo& in)
+    {
+        return renderUnit ([] (float& l, float& r, const FXUnitParams& q, SingleFXSlotProcessor& s,
+                               float sr) { processPhaser (l, r, q, s, sr, 120.0f); },
+                           p, in);
+    }
+
+    float gainAt (const FXUnitParams& p, float hz)
+    {
+        const auto tone = makeSine (hz, 0.01f, 19200);
+        return toneAmplitude (renderPhaser (p, Stereo { tone, tone }).l, hz, 9600, kToneWindow) / 0.01f;
+    }
+} // namespace
+
+TEST (PhaserTest, StagesFromTheMode)
+{
+    const std::pair<int, int> cases[] { { 0, 4 }, { 1, 6 }, { 2, 8 }, { 3, 12 }, { -1, 12 }, { 7, 12 } };
+    for (auto [mode, stages] : cases)
+        EXPECT_EQ (phaserStageCount (mode), stages) << "mode " << mode;
+}
+
+TEST (PhaserTest, AllPassChainCutsANotchBetweenPeaks)
+{
+    for (int mode : { 0, 1, 3 })
+    {
+        auto p = phaser();
+        p.mode = mode;
+        p.param2 = 0.0f; // centre fixed at 120 x 25^0.45 = 512 Hz
+        float lo = 10.0f, hi = 0.0f;
+        for (float hz = 50.0f; hz < 16000.0f; hz *= 1.12f)
+        {
+            const float rounded = std::round (hz / 10.0f) * 10.0f;
+            const float g = gainAt (p, rounded);
+            lo = std::min (lo, g);
+            hi = std::max (hi, g);
+        }
+        // Dry 0.65 against all-pass 0.55: in phase 1.2, opposed 0.1.
+        EXPECT_LT (lo, 0.25f) << "mode " << mode;
+        EXPECT_GT (hi, 1.15f) << "mode " << mode;
+    }
+}
+
+TEST (PhaserTest, DepthSweepsTheNotches)
+{
+    const auto tone = makeSine (800.0f, 0.3f, 96000);
+    auto p = phaser();
+    p.param1 = 0.5f;
+    p.param2 = 0.0f;
+    const float still = levelVariation (renderPhaser (p, Stereo { tone, tone }).l, 4800, 91200);
+    p.param2 = 0.7f;
+    const float moving = levelVariation (renderPhaser (p, Stereo { tone, tone }).l, 4800, 91200);
+    EXPECT_LT (still, 0.01f);
+    EXPECT_GT (moving, 0.5f);
+}
+
+} // namespace Brimlark
