@@ -5,7 +5,9 @@
 #include "engine/NoiseOscillator.h"
 #include "engine/OscillatorMath.h"
 #include "engine/PhaseWarp.h"
+#include "engine/SynthEnums.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Brimlark
@@ -19,6 +21,16 @@ namespace
 
     // The largest random start-phase draw, so r * randPhase + phase never reaches a full cycle more.
     constexpr float kMaxPhaseDraw = 0.9999999f;
+
+    // From 2^23 up a float has no fractional part left.
+    constexpr float kLargestFractionalPhase = 8388608.0f;
+
+    // std::floor for |x| < 2^23 without the library call or a branch.
+    inline float floorOf (float x) noexcept
+    {
+        const float whole = (float) (int) x;
+        return whole > x ? whole - 1.0f : whole;
+    }
 } // namespace
 
 const SourceSample& VoiceSources::channel (int mixerChannel) const noexcept
@@ -240,34 +252,62 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
 
     const int count = unisonCount (osc.unison);
     const UnisonLayout& layout = unisonLayoutFor (oscIndex, osc, count, detune, pan);
+    // One exponential per oscillator; each copy only scales it by its detune ratio.
     const float baseFrequency = pitchToFrequency (tuningHz, pitch);
 
     SpectralPartials& partials = spectralPartials[o];
     if (! (partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
         partials = makeSpectralPartials (osc.spectralMorph, osc.spectralTilt);
 
+    // The copies run stage by stage over small arrays, so each stage's mode is chosen once.
+    std::array<float, kMaxUnison> phases, samples;
+    float* running = unisonPhase[o].data();
+    bool phasesInRange = true;
+    for (int i = 0; i < count; ++i)
+        phasesInRange &= running[i] >= 0.0f && running[i] < 1.0f;
+    if (phasesInRange)
+    {
+        // advancePhase for a phase in 0..1 and a step in 0..0.48, without branches so the copies vectorise.
+        for (int i = 0; i < count; ++i)
+        {
+            const float step = cycleIncrement (baseFrequency * layout.frequencyRatio[i], sampleRate);
+            const float next = running[i] + step;
+            running[i] = next >= 1.0f ? next - 1.0f : next;
+            phases[i] = running[i];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            running[i] = advancePhase (running[i], cycleIncrement (baseFrequency * layout.frequencyRatio[i], sampleRate));
+            phases[i] = running[i];
+        }
+    }
+
+    if (warp1)
+        warpPhaseStageCopies (mode1, amount1, phases.data(), count, cross1);
+    if (warp2)
+        warpPhaseStageCopies (mode2, amount2, phases.data(), count, cross2);
+
+    if (osc.mode == (int) OscEngineMode::Wavetable)
+        readWavetableCopies (bank, osc.bank, position, phases.data(), samples.data(), count);
+    else
+        for (int i = 0; i < count; ++i)
+            samples[(size_t) i] = evaluateEngineModeSample (osc, bank, position, phases[(size_t) i], time, velocity,
+                                                            pitch, partials);
+
+    // Both output stages see the final phase.
+    if (warp1)
+        warpOutputStageCopies (mode1, amount1, phases.data(), samples.data(), count, cross1);
+    if (warp2)
+        warpOutputStageCopies (mode2, amount2, phases.data(), samples.data(), count, cross2);
+
     float sumLeft = 0.0f, sumRight = 0.0f;
     for (int i = 0; i < count; ++i)
     {
         const auto c = (size_t) i;
-        float& runningPhase = unisonPhase[o][c];
-        runningPhase = advancePhase (runningPhase, cycleIncrement (baseFrequency * layout.frequencyRatio[c], sampleRate));
-
-        float p = runningPhase;
-        if (warp1)
-            p = warpPhaseStage (mode1, amount1, p, cross1);
-        if (warp2)
-            p = warpPhaseStage (mode2, amount2, p, cross2);
-
-        float s = evaluateEngineModeSample (osc, bank, position, p, time, velocity, pitch, partials);
-
-        // Both output stages see the final phase.
-        if (warp1)
-            s = warpOutputStage (mode1, amount1, p, s, cross1);
-        if (warp2)
-            s = warpOutputStage (mode2, amount2, p, s, cross2);
-
-        const float g = s * layout.gain[c];
+        const float g = samples[c] * layout.gain[c];
         sumLeft += g * layout.panLeft[c];
         sumRight += g * layout.panRight[c];
     }
@@ -277,6 +317,61 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
     const float mono = (left + right) * 0.5f;
     oscOutput[o] = mono;
     return { left, right, mono };
+}
+
+void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,
+                          float* samples, int count) noexcept
+{
+    if (bank.getNumTables() == 0)
+    {
+        std::fill (samples, samples + count, 0.0f);
+        return;
+    }
+
+    // The frame pair depends only on the position, shared by every copy.
+    const TableData& table = bank.table (tableIndex);
+    int lowerFrame = 0, upperFrame = 1;
+    float weight = 0.0f;
+    if (! std::isfinite (position) || position < 0.0f)
+    {
+        // Garbage and negative positions read frame 0 alone.
+    }
+    else if (position > 1.0f)
+    {
+        lowerFrame = upperFrame = kFramesPerTable - 1;
+    }
+    else
+    {
+        const float f = position * (float) (kFramesPerTable - 1);
+        lowerFrame = (int) f;
+        upperFrame = std::min (lowerFrame + 1, kFramesPerTable - 1);
+        weight = f - (float) lowerFrame;
+    }
+    const float* lower = table.frame (lowerFrame);
+    const float* upper = table.frame (upperFrame);
+
+    // First the index and fraction of every copy (vectorised), then the four table reads each.
+    constexpr int mask = kSamplesPerFrame - 1;
+    std::array<int, kMaxUnison> index;
+    std::array<float, kMaxUnison> fractions;
+    for (int i = 0; i < count; ++i)
+    {
+        // Fraction of the cycle; phases that are not finite numbers (or too large to have one) read 0.
+        const float phase = phases[i];
+        const float fraction = std::fabs (phase) < kLargestFractionalPhase ? phase - floorOf (phase) : 0.0f;
+        const float x = fraction * (float) kSamplesPerFrame;
+        index[(size_t) i] = (int) x & mask;
+        fractions[(size_t) i] = x - floorOf (x);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const int i0 = index[(size_t) i];
+        const int i1 = (i0 + 1) & mask;
+        const float t = fractions[(size_t) i];
+        const float a = lower[i0] + (lower[i1] - lower[i0]) * t;
+        const float b = upper[i0] + (upper[i1] - upper[i0]) * t;
+        samples[i] = a + (b - a) * weight;
+    }
 }
 
 } // namespace Brimlark

@@ -118,6 +118,11 @@ private:
     std::array<SpectralPartials, kNumMainOscs> spectralPartials {};
 };
 
+// Bilinear wavetable reads of `count` copies at one frame position: the same values as
+// WavetableBank::sample with the frame pair looked up once.
+void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,
+                          float* samples, int count) noexcept;
+
 // Picks a warp slot's cross-modulation signal: the noise for TEX-FM, the sub for SUB-FM, else
 // the neighbour oscillator.
 float crossModSignal (int warpMode, float noiseMod, float subMod, float neighbourMod) noexcept;

@@ -1,6 +1,8 @@
 // Mixer strips and routing: strip gain, solo groups, sends and the weighted filter routing.
 #include "engine/MixerRouting.h"
 
+#include "engine/OscillatorMath.h"
+
 #include <cmath>
 
 namespace Brimlark
@@ -44,7 +46,7 @@ StereoPair applyStripGain (StereoPair s, const MixerStrip& strip, bool audible) 
 {
     if (strip.mute || ! audible)
         return {};
-    const float g = std::isfinite (strip.gain) ? strip.gain / kUnityStripGain : 0.0f;
+    const float g = clampOr (strip.gain, 0.0f, kMaxStripGain, 0.0f) / kUnityStripGain;
     const float p = std::isfinite (strip.pan) ? strip.pan : 0.0f;
     if (p < -1.0f)
         return { s.left * g, 0.0f };
@@ -55,10 +57,11 @@ StereoPair applyStripGain (StereoPair s, const MixerStrip& strip, bool audible) 
 
 void addStripSends (MixBuses& buses, StereoPair s, const MixerStrip& strip) noexcept
 {
+    // A send never exceeds the full signal, so a stored infinity cannot flood a bus.
     if (strip.sendBus1 > kSendThreshold)
-        buses.bus1.addScaled (s, strip.sendBus1);
+        buses.bus1.addScaled (s, std::fmin (strip.sendBus1, 1.0f));
     if (strip.sendBus2 > kSendThreshold)
-        buses.bus2.addScaled (s, strip.sendBus2);
+        buses.bus2.addScaled (s, std::fmin (strip.sendBus2, 1.0f));
 }
 
 void routeByBusFlags (MixBuses& buses, StereoPair s, int channel, const BusSourceFlags& flags) noexcept

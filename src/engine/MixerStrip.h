@@ -8,6 +8,8 @@ namespace Brimlark
 
 // The strip gain at which the strip passes its input unchanged.
 constexpr float kUnityStripGain = 0.85f;
+// The fader's top; a stored gain above it is played at this level.
+constexpr float kMaxStripGain = 1.25f;
 
 struct MixerStrip
 {

@@ -3,6 +3,8 @@
 #include "engine/PhaseWarp.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace Brimlark
 {
@@ -12,13 +14,26 @@ namespace
 
     constexpr float kPi = 3.14159265358979f;
 
+    // From 2^23 up a float has no fractional part left.
+    constexpr float kLargestFractionalValue = 8388608.0f;
+
+    // std::floor without the library call. Written with selects only (as are the helpers below) so
+    // the per-copy loops vectorise; the results are those of the library functions.
+    float floorOf (float x) noexcept
+    {
+        const bool hasFraction = std::fabs (x) < kLargestFractionalValue;
+        const float safe = hasFraction ? x : 0.0f;
+        const float whole = (float) (int) safe;
+        const float down = whole > safe ? whole - 1.0f : whole;
+        return hasFraction ? down : x;
+    }
+
     // Brings any phase into 0..1: the integer part is removed (floor, so negative phases wrap
     // downward) and a non-finite phase reads as 0.
     float wrapUnit (float p) noexcept
     {
-        if (! std::isfinite (p))
-            return 0.0f;
-        const float wrapped = p - std::floor (p);
+        const float q = std::isfinite (p) ? p : 0.0f;
+        const float wrapped = q - floorOf (q);
         // A tiny negative phase rounds to exactly 1 after the subtraction; keep the result below 1.
         return wrapped < 1.0f ? wrapped : 0.0f;
     }
@@ -28,9 +43,8 @@ namespace
     // such phases to the next slot and the table read wraps them.
     float sanitisePhase (float p) noexcept
     {
-        if (! std::isfinite (p))
-            return 0.0f;
-        return p < 0.0f ? wrapUnit (p) : p;
+        const float q = std::isfinite (p) ? p : 0.0f;
+        return q < 0.0f ? wrapUnit (q) : q;
     }
 
     // The voice clamps the modulated amount to 0..1; clamp again so the editor's drawing and any
@@ -39,7 +53,27 @@ namespace
 
     float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
-    float hardSyncPhase (float p, float w) noexcept { return std::fmod (p * (7.0f * w + 1.0f), 1.0f); }
+    // fmod (x, 1) without the library call: the fraction of a float is exact either way.
+    float remainderOfOne (float x) noexcept
+    {
+        const bool hasFraction = std::fabs (x) < kLargestFractionalValue;
+        const float safe = hasFraction ? x : 0.0f;
+        // Large values are whole (remainder 0); infinities and NaN give NaN, as fmod does.
+        return hasFraction ? safe - (float) (int) safe : x - x;
+    }
+
+    // std::round (halves away from zero) without the library call.
+    float roundHalfAway (float x) noexcept
+    {
+        const bool hasFraction = std::fabs (x) < kLargestFractionalValue;
+        const float safe = hasFraction ? x : 0.0f;
+        const float whole = (float) (int) safe;
+        const float away = whole + (safe < 0.0f ? -1.0f : 1.0f);
+        const float rounded = std::fabs (safe - whole) >= 0.5f ? away : whole;
+        return hasFraction ? rounded : x;
+    }
+
+    float hardSyncPhase (float p, float w) noexcept { return remainderOfOne (p * (7.0f * w + 1.0f)); }
 
     float pinchPhase (float p, float w) noexcept { return std::pow (p, 1.0f / (3.0f * w + 1.0f)); }
 
@@ -74,10 +108,9 @@ namespace
 
     float bitStepSample (float s, float w) noexcept
     {
-        float n = (1.0f - 0.92f * w) * 32.0f;
-        if (n <= 2.0f)
-            n = 2.0f;
-        return std::round (n * s) / n; // halves round away from zero
+        const float steps = (1.0f - 0.92f * w) * 32.0f;
+        const float n = steps <= 2.0f ? 2.0f : steps;
+        return roundHalfAway (n * s) / n;
     }
 } // namespace
 
@@ -86,60 +119,121 @@ bool isWarpActive (int mode, float amount) noexcept
     return mode > (int) WarpMode::Off && mode < kNumWarpModes && amount > kWarpActiveThreshold;
 }
 
+namespace
+{
+    // The phase stage of an active slot for one mode; Mode is a compile-time constant in the
+    // per-copy loops so the switch disappears from them.
+    inline float activePhaseStage (int mode, float w, float phase, float mod) noexcept
+    {
+        const float p = sanitisePhase (phase);
+        float result = p;
+        switch ((WarpMode) mode)
+        {
+            case WarpMode::HardSync:
+            case WarpMode::WindowSync: result = hardSyncPhase (p, w); break;
+            case WarpMode::PinchPlus: result = pinchPhase (p, w); break;
+            case WarpMode::StretchMinus: result = stretchPhase (p, w); break;
+            case WarpMode::Flex: result = flexPhase (p, w); break;
+            case WarpMode::PulseWidth: result = pulseWidthPhase (p, w); break;
+            case WarpMode::SkewPlus:
+            case WarpMode::SkewMinus:
+            case WarpMode::SkewBipolar: result = skewPhase (p, w); break;
+            case WarpMode::Reflect: result = reflectPhase (p, w); break;
+            case WarpMode::CrossFmWave:
+            case WarpMode::CrossPhase:
+            case WarpMode::TexFm:
+            case WarpMode::SubFm: result = crossFmPhase (p, w, mod); break;
+            default: break;
+        }
+        return finiteOrZero (result);
+    }
+
+    inline float activeOutputStage (int mode, float w, float phase, float sample, float m) noexcept
+    {
+        const float s = finiteOrZero (sample);
+        const float p = sanitisePhase (phase);
+        float result = s;
+        switch ((WarpMode) mode)
+        {
+            case WarpMode::WindowSync: result = s * std::sin (kPi * p); break;
+            case WarpMode::Invert: result = p < w ? -s : s; break;
+            case WarpMode::BitStep: result = bitStepSample (s, w); break;
+            case WarpMode::CurveMap:
+            case WarpMode::WaveFold: result = std::sin (kPi * s * (3.5f * w + 0.5f)); break;
+            case WarpMode::ValveDrive: result = std::tanh (s * (6.0f * w + 1.0f)); break;
+            case WarpMode::CrossAmp: result = s * (1.0f - w + w * (m + 1.0f) * 0.5f); break;
+            case WarpMode::CrossRing: result = s * (1.0f - w) + w * s * m; break;
+            default: break;
+        }
+        return finiteOrZero (result);
+    }
+
+    template <int Mode>
+    void phaseStageLoop (float w, float* phases, int count, float mod) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            phases[i] = activePhaseStage (Mode, w, phases[i], mod);
+    }
+
+    template <int Mode>
+    void outputStageLoop (float w, const float* phases, float* samples, int count, float mod) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            samples[i] = activeOutputStage (Mode, w, phases[i], samples[i], mod);
+    }
+
+    template <int... Modes>
+    void dispatchPhaseStage (int mode, float w, float* phases, int count, float mod,
+                             std::integer_sequence<int, Modes...>) noexcept
+    {
+        ((mode == Modes ? phaseStageLoop<Modes> (w, phases, count, mod) : void()), ...);
+    }
+
+    template <int... Modes>
+    void dispatchOutputStage (int mode, float w, const float* phases, float* samples, int count, float mod,
+                              std::integer_sequence<int, Modes...>) noexcept
+    {
+        ((mode == Modes ? outputStageLoop<Modes> (w, phases, samples, count, mod) : void()), ...);
+    }
+} // namespace
+
+void warpPhaseStageCopies (int mode, float amount, float* phases, int count, float mod) noexcept
+{
+    if (! isWarpActive (mode, amount))
+    {
+        for (int i = 0; i < count; ++i)
+            phases[i] = sanitisePhase (phases[i]);
+        return;
+    }
+    dispatchPhaseStage (mode, clampAmount (amount), phases, count, finiteOrZero (mod),
+                        std::make_integer_sequence<int, kNumWarpModes> {});
+}
+
+void warpOutputStageCopies (int mode, float amount, const float* phases, float* samples, int count,
+                            float mod) noexcept
+{
+    if (! isWarpActive (mode, amount))
+    {
+        for (int i = 0; i < count; ++i)
+            samples[i] = finiteOrZero (samples[i]);
+        return;
+    }
+    dispatchOutputStage (mode, clampAmount (amount), phases, samples, count, finiteOrZero (mod),
+                         std::make_integer_sequence<int, kNumWarpModes> {});
+}
+
 float warpPhaseStage (int mode, float amount, float phase, float mod) noexcept
 {
-    const float p = sanitisePhase (phase);
     if (! isWarpActive (mode, amount))
-        return p;
-
-    const float w = clampAmount (amount);
-    float result = p;
-
-    switch ((WarpMode) mode)
-    {
-        case WarpMode::HardSync:
-        case WarpMode::WindowSync: result = hardSyncPhase (p, w); break;
-        case WarpMode::PinchPlus: result = pinchPhase (p, w); break;
-        case WarpMode::StretchMinus: result = stretchPhase (p, w); break;
-        case WarpMode::Flex: result = flexPhase (p, w); break;
-        case WarpMode::PulseWidth: result = pulseWidthPhase (p, w); break;
-        case WarpMode::SkewPlus:
-        case WarpMode::SkewMinus:
-        case WarpMode::SkewBipolar: result = skewPhase (p, w); break;
-        case WarpMode::Reflect: result = reflectPhase (p, w); break;
-        case WarpMode::CrossFmWave:
-        case WarpMode::CrossPhase:
-        case WarpMode::TexFm:
-        case WarpMode::SubFm: result = crossFmPhase (p, w, finiteOrZero (mod)); break;
-        default: break; // output-only modes and the two filter names leave the phase alone
-    }
-    return finiteOrZero (result);
+        return sanitisePhase (phase);
+    return activePhaseStage (mode, clampAmount (amount), phase, finiteOrZero (mod));
 }
 
 float warpOutputStage (int mode, float amount, float phase, float sample, float mod) noexcept
 {
-    const float s = finiteOrZero (sample);
     if (! isWarpActive (mode, amount))
-        return s;
-
-    const float w = clampAmount (amount);
-    const float p = sanitisePhase (phase);
-    const float m = finiteOrZero (mod);
-    float result = s;
-
-    switch ((WarpMode) mode)
-    {
-        case WarpMode::WindowSync: result = s * std::sin (kPi * p); break;
-        case WarpMode::Invert: result = p < w ? -s : s; break;
-        case WarpMode::BitStep: result = bitStepSample (s, w); break;
-        case WarpMode::CurveMap:
-        case WarpMode::WaveFold: result = std::sin (kPi * s * (3.5f * w + 0.5f)); break;
-        case WarpMode::ValveDrive: result = std::tanh (s * (6.0f * w + 1.0f)); break;
-        case WarpMode::CrossAmp: result = s * (1.0f - w + w * (m + 1.0f) * 0.5f); break;
-        case WarpMode::CrossRing: result = s * (1.0f - w) + w * s * m; break;
-        default: break; // phase-only modes and the two filter names leave the sample alone
-    }
-    return finiteOrZero (result);
+        return finiteOrZero (sample);
+    return activeOutputStage (mode, clampAmount (amount), phase, sample, finiteOrZero (mod));
 }
 
 } // namespace Brimlark

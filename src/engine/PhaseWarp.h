@@ -15,4 +15,10 @@ float warpPhaseStage (int mode, float amount, float phase, float mod) noexcept;
 // Output stage: returns the new sample; `phase` is the final phase the table was read at.
 float warpOutputStage (int mode, float amount, float phase, float sample, float mod) noexcept;
 
+// The same two stages over the `count` unison copies of one oscillator, in place: the mode is
+// chosen once per call instead of once per copy. Results equal the single-copy functions'.
+void warpPhaseStageCopies (int mode, float amount, float* phases, int count, float mod) noexcept;
+void warpOutputStageCopies (int mode, float amount, const float* phases, float* samples, int count,
+                            float mod) noexcept;
+
 } // namespace Brimlark

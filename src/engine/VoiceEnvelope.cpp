@@ -11,6 +11,12 @@ namespace
     // Times below the floor (or NaN) use the floor, so a zero time still takes a few samples.
     float atLeast (float seconds, float floor) noexcept { return seconds > floor ? seconds : floor; }
 
+    // The sustain level as played: 0..1, NaN silent, so the level (the voice gain) stays in 0..1.
+    float sustainOf (const EnvelopeState& s) noexcept
+    {
+        return s.sustainLevel > 0.0f ? (s.sustainLevel < 1.0f ? s.sustainLevel : 1.0f) : 0.0f;
+    }
+
     // Steepness of the curve: 34c^3 + 6c, limited to +-40 (reached at |c| = 1).
     float curveSteepness (float curve) noexcept
     {
@@ -71,18 +77,18 @@ float VoiceEnvelope::processSample (const EnvelopeState& s, float sampleRate) no
             if (time >= 1.0f)
             {
                 stage = kSustain;
-                level = s.sustainLevel;
+                level = sustainOf (s);
             }
             else
             {
                 const float c = applyCurve (time, s.decayCurve);
-                level = s.sustainLevel + (1.0f - s.sustainLevel) * (1.0f - c);
+                level = sustainOf (s) + (1.0f - sustainOf (s)) * (1.0f - c);
             }
             return level;
 
         case kSustain:
             // Read every sample, so an edited sustain level applies at once.
-            level = s.sustainLevel;
+            level = sustainOf (s);
             return level;
 
         case kRelease:

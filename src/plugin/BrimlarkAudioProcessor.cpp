@@ -25,6 +25,7 @@ BrimlarkAudioProcessor::BrimlarkAudioProcessor()
         processor->reset();
     }
     lfoRandom.setSeedRandomly();
+    keyboardEvents.ensureSize (kKeyboardEventBytes);
 
     programList = FactoryPresetBank::buildProgramList();
     for (int n = 0; n < kNumLfos; ++n)
@@ -72,6 +73,13 @@ void BrimlarkAudioProcessor::changeProgramName (int index, const juce::String& n
 {
     if (juce::isPositiveAndBelow (index, programList.size()))
         programList.set (index, newName);
+}
+
+void BrimlarkAudioProcessor::seedRandomGenerators (juce::int64 seed) noexcept
+{
+    lfoRandom.setSeed (seed);
+    for (int v = 0; v < kNumVoices; ++v)
+        voices[(size_t) v].random.setSeed (seed + 1 + v);
 }
 
 void BrimlarkAudioProcessor::resetVoices()

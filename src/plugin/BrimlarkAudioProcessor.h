@@ -35,6 +35,7 @@ constexpr double kFallbackSampleRate = 44100.0;
 constexpr double kFallbackBpm = 120.0;
 constexpr int kNumFilters = 2;
 constexpr int kMaxHeldNotes = 128;
+constexpr int kKeyboardEventBytes = 4096; // room reserved for one block of on-screen keyboard notes
 
 // Summed slot outputs of the voice-engine destinations, refreshed every control step.
 struct VoiceEngineModulation
@@ -97,6 +98,9 @@ public:
     int getChannelRouteDest (int channel) const noexcept;
     void setChannelRouteDest (int channel, int dest);
 
+    // Tests and benchmarks: seeds every random generator the engine draws from, so renders repeat.
+    void seedRandomGenerators (juce::int64 seed) noexcept;
+
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     // The tempo the last block ran at (the host's, or 120 when it reports none usable).
     double getCurrentBpm() const noexcept { return currentBpm; }
@@ -137,6 +141,8 @@ public:
 
     // ---- Keyboard and programs
     juce::MidiKeyboardState keyboardState;
+    // The on-screen keyboard's notes for the current block, before they join the host's buffer.
+    juce::MidiBuffer keyboardEvents;
     juce::StringArray programList;
 
     // ---- Performance values written by MIDI input

@@ -30,8 +30,11 @@ void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     mergeKeyboard (midi, numSamples);
 
     // Every event is applied before any sample renders; time stamps inside the block are not used.
+    // Only channel messages (three bytes at most) do anything: longer ones (sysex, meta) are not
+    // even turned into a MidiMessage, which would copy them to the heap.
     for (const auto metadata : midi)
-        handleMidiEvent (metadata.getMessage());
+        if (metadata.numBytes <= 3)
+            handleMidiEvent (metadata.getMessage());
 
     currentBpm = readHostTempo();
 
@@ -49,7 +52,16 @@ void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 void BrimlarkAudioProcessor::mergeKeyboard (juce::MidiBuffer& midi, int numSamples)
 {
     // Takes the keyboard state's own lock: the one lock the audio thread ever holds.
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    // The keyboard state turns every event it is handed into a MidiMessage, which copies a sysex
+    // to the heap; it only needs the channel messages, so it sees those one at a time, and its
+    // own notes come out through a buffer whose room was reserved at construction.
+    for (const auto metadata : midi)
+        if (metadata.numBytes <= 3)
+            keyboardState.processNextMidiEvent (metadata.getMessage());
+    keyboardEvents.clear();
+    keyboardState.processNextMidiBuffer (keyboardEvents, 0, numSamples, true);
+    if (! keyboardEvents.isEmpty())
+        midi.addEvents (keyboardEvents, 0, numSamples, 0);
 }
 
 double BrimlarkAudioProcessor::readHostTempo() const
@@ -86,6 +98,10 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
     const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
 
     std::array<StereoPair, kNumSourceChannels> sourceSums {};
+    // A switched-off source renders silence: its strip gain and sends are skipped, but its route
+    // still counts towards the filter weights.
+    const std::array<bool, kNumSourceChannels> sourceOn { sub.enabled, oscs[0].enabled, oscs[1].enabled,
+                                                          oscs[2].enabled, noise.enabled };
 
     for (auto& voice : voices)
     {
@@ -105,11 +121,15 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
         RouteWeights voiceWeights1, voiceWeights2;
         for (int ch = 0; ch < kNumSourceChannels; ++ch)
         {
-            const auto& raw = sources.channel (ch);
-            const auto& strip = mixerStrips[(size_t) ch];
-            const auto s = applyStripGain ({ raw.left * gain, raw.right * gain }, strip, solo.isAudible (mixerStrips, ch));
-            sourceSums[(size_t) ch].add (s);
-            addStripSends (buses, s, strip);
+            StereoPair s;
+            if (sourceOn[(size_t) ch])
+            {
+                const auto& raw = sources.channel (ch);
+                const auto& strip = mixerStrips[(size_t) ch];
+                s = applyStripGain ({ raw.left * gain, raw.right * gain }, strip, solo.isAudible (mixerStrips, ch));
+                sourceSums[(size_t) ch].add (s);
+                addStripSends (buses, s, strip);
+            }
 
             switch (sourceDest (ch))
             {
@@ -181,7 +201,7 @@ StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1
     {
         const float send = fxBuses[(size_t) b].parallelSend;
         if (send > kParallelSendThreshold)
-            (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, send);
+            (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, std::fmin (send, 1.0f));
     }
 
     StereoPair mainReturn;
@@ -275,7 +295,11 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
 
 void BrimlarkAudioProcessor::finishBlockMeters (const StripPeaks& peaks)
 {
-    const auto decayed = [] (float previous, float peak) { return juce::jmax (previous * kMeterDecay, peak); };
+    // A meter that is not finite (written from outside) starts again from this block's peak;
+    // otherwise max() would keep a NaN for ever.
+    const auto decayed = [] (float previous, float peak) {
+        return juce::jmax (std::isfinite (previous) ? previous * kMeterDecay : 0.0f, peak);
+    };
 
     for (int c = 0; c < kNumMixerChannels; ++c)
     {

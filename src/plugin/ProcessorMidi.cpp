@@ -25,8 +25,9 @@ int BrimlarkAudioProcessor::quantizeMidiNote (int note) const noexcept
 {
     if (global.scaleMode == 0)
         return note;
-    // Non-negative modulo, so any stored root gives a degree 0-11.
-    const int degree = (((note - global.scaleRoot) % 12) + 12) % 12;
+    // Non-negative modulo, so any stored root gives a degree 0-11; the root is reduced first so
+    // the subtraction cannot overflow whatever is stored.
+    const int degree = ((note - global.scaleRoot % 12) % 12 + 12) % 12;
     const auto& scale = kScales[(size_t) juce::jlimit (0, kNumScaleModes - 1, global.scaleMode)];
     return scale[(size_t) degree] ? note : note - 1;
 }
@@ -55,7 +56,8 @@ void BrimlarkAudioProcessor::handleMidiEvent (const juce::MidiMessage& message)
     }
     else if (message.isPitchWheel())
     {
-        pitchBendValue = (float) (message.getPitchWheelValue() - 8192) / 8192.0f;
+        // Data bytes with their top bit set (a malformed message) could push the wheel past its end.
+        pitchBendValue = (float) (juce::jlimit (0, 16383, message.getPitchWheelValue()) - 8192) / 8192.0f;
     }
 }
 

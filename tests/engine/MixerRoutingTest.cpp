@@ -22,7 +22,7 @@ TEST (StripGain, UnityPanLawAndMute)
     {
         float gain, pan, left, right;
     };
-    for (const auto& c : { Case { 1.7f, 0.0f, 1.0f, -0.5f }, Case { 0.85f, 0.5f, 0.25f, -0.25f },
+    for (const auto& c : { Case { 1.19f, 0.0f, 0.7f, -0.35f }, Case { 0.85f, 0.5f, 0.25f, -0.25f },
                            Case { 0.85f, -0.5f, 0.5f, -0.125f }, Case { 0.85f, -1.5f, 0.5f, 0.0f },
                            Case { 0.85f, 1.5f, 0.0f, -0.25f } })
     {

@@ -80,7 +80,8 @@ void processCompressor (float& left, float& right, const FXUnitParams& p, Single
     float* io[2] = { &left, &right };
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
-        const float wet = (bands[0][ch] * gains[0] + bands[1][ch] * gains[1] + bands[2][ch] * gains[2]) * makeUp * 0.72f;
+        const float sum = bands[0][ch] * gains[0] + bands[1][ch] * gains[1] + bands[2][ch] * gains[2];
+        const float wet = sum * makeUp * 0.72f;
         *io[ch] = mixDryWet (in[ch], wet, p.mix);
     }
 }

@@ -9,7 +9,8 @@ namespace Brimlark
 float processSVFBand (SvfState& state, float x, EqBandShape shape, float hz, float quality, float gainDb,
                       float sr) noexcept
 {
-    const bool hasGain = shape == EqBandShape::LowShelf || shape == EqBandShape::HighShelf || shape == EqBandShape::Bell;
+    const bool hasGain = shape == EqBandShape::LowShelf || shape == EqBandShape::HighShelf
+                         || shape == EqBandShape::Bell;
     if (hasGain && ! (std::abs (gainDb) >= 0.05f))
         return x;
 

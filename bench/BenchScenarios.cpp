@@ -1,0 +1,150 @@
+// The benchmark scenarios: processors set up with a patch and held notes, shared by the bench and the reference test.
+#include "BenchScenarios.h"
+
+namespace Brimlark::bench
+{
+namespace
+{
+constexpr int kHeldVelocity = 100;
+
+void holdNotes (BrimlarkAudioProcessor& processor, std::initializer_list<int> notes)
+{
+    for (const int note : notes)
+        processor.handleMidiEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) kHeldVelocity));
+}
+
+void setUpOscillator (MainOscState& osc, int table, float position, int warp1, float amount1, int warp2,
+                      float amount2)
+{
+    osc.enabled = true;
+    osc.mode = (int) OscEngineMode::Wavetable;
+    osc.bank = table;
+    osc.wtPos = position;
+    osc.unison = kMaxUnison;
+    osc.detune = 0.35f;
+    osc.warp1Mode = warp1;
+    osc.warp1Amt = amount1;
+    osc.warp2Mode = warp2;
+    osc.warp2Amt = amount2;
+}
+
+void addUnits (FXBusState& bus, std::initializer_list<FXUnitType> types)
+{
+    for (const auto type : types)
+        bus.addUnitToChain (type, true);
+    bus.syncUnitsToFirstInstances();
+}
+
+void addSlot (BrimlarkAudioProcessor& processor, ModSource source, ModDestination destination, float amount)
+{
+    processor.assignModulation ((int) source, (int) destination, amount);
+}
+} // namespace
+
+void prepareForBench (BrimlarkAudioProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (kBenchSampleRate, kBenchBlockSize);
+    processor.prepareToPlay (kBenchSampleRate, kBenchBlockSize);
+    processor.seedRandomGenerators (kBenchSeed);
+}
+
+void setUpInit8 (BrimlarkAudioProcessor& processor)
+{
+    prepareForBench (processor);
+    holdNotes (processor, { 48, 52, 55, 59, 60, 64, 67, 71 });
+}
+
+void setUpHeavy (BrimlarkAudioProcessor& processor)
+{
+    prepareForBench (processor);
+    auto& p = processor;
+
+    // A phase-stage warp in slot 1 and an output-stage warp in slot 2 on every oscillator.
+    setUpOscillator (p.oscs[0], 1, 0.3f, (int) WarpMode::HardSync, 0.35f, (int) WarpMode::WaveFold, 0.25f);
+    setUpOscillator (p.oscs[1], 4, 0.5f, (int) WarpMode::SkewBipolar, 0.6f, (int) WarpMode::BitStep, 0.3f);
+    setUpOscillator (p.oscs[2], 7, 0.7f, (int) WarpMode::PulseWidth, 0.4f, (int) WarpMode::CrossRing, 0.3f);
+    p.oscs[1].semitone = 7;
+    p.oscs[2].octave = -1;
+
+    p.sub.enabled = true;
+    p.sub.shape = 1;
+    p.noise.enabled = true;
+    p.noise.type = 2;
+
+    // OSC A into the ladder, OSC B into the comb, OSC C into bus 1; sub and noise stay on the main bus.
+    auto& ladder = p.filters[0];
+    ladder.enabled = true;
+    ladder.model = (int) FilterModel::LadderLp24;
+    ladder.cutoffHz = 1800.0f;
+    ladder.resonance = 0.45f;
+    ladder.drive = 0.3f;
+    ladder.keytrack = true;
+    auto& comb = p.filters[1];
+    comb.enabled = true;
+    comb.model = (int) FilterModel::ResoCombPlus;
+    comb.cutoffHz = 420.0f;
+    comb.resonance = 0.5f;
+    comb.mix = 0.6f;
+    p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Filter1);
+    p.setChannelRouteDest (kChannelOscB, (int) RouteDest::Filter2);
+    p.setChannelRouteDest (kChannelOscC, (int) RouteDest::Bus1);
+
+    addUnits (p.fxBuses[0], { FXUnitType::Distortion, FXUnitType::Chorus, FXUnitType::Delay, FXUnitType::Reverb });
+    addUnits (p.fxBuses[1], { FXUnitType::Phaser, FXUnitType::Flanger });
+
+    const std::array<float, kNumMasterEQBands> bandGains { 2.0f, -1.5f, 1.0f, -2.0f, 1.5f, 2.5f };
+    for (int b = 0; b < kNumMasterEQBands; ++b)
+    {
+        auto& band = p.masterEQ.bands[(size_t) b];
+        band.enabled = true;
+        band.gainDb = bandGains[(size_t) b];
+    }
+
+    p.macroValues[0] = 0.4f;
+    p.macroValues[1] = 0.6f;
+    p.modWheelValue = 0.5f;
+    addSlot (p, ModSource::Cycle1, ModDestination::Filter1Cutoff, 0.3f);
+    addSlot (p, ModSource::Macro1, ModDestination::WaveAMorph, 0.5f);
+    addSlot (p, ModSource::Env2, ModDestination::Filter2Cutoff, 0.25f);
+    addSlot (p, ModSource::Velocity, ModDestination::WaveBLevel, -0.2f);
+    addSlot (p, ModSource::Cycle2, ModDestination::WaveCPan, 0.4f);
+    addSlot (p, ModSource::ModWheel, ModDestination::WaveATwist1, 0.3f);
+    addSlot (p, ModSource::Macro2, ModDestination::FxReverbMix, 0.2f);
+    addSlot (p, ModSource::Cycle3, ModDestination::WaveBSpread, 0.2f);
+    p.lfos[1].bpmSync = false;
+    p.lfos[1].rateHz = 0.7f;
+    p.lfos[2].bpmSync = false;
+    p.lfos[2].rateHz = 3.1f;
+
+    holdNotes (p, { 36, 40, 43, 47, 48, 52, 55, 59, 60, 62, 64, 67, 69, 71, 72, 76 });
+}
+
+void renderBlocks (BrimlarkAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int numBlocks)
+{
+    buffer.setSize (2, kBenchBlockSize, false, false, true);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+}
+
+juce::AudioBuffer<float> renderHeavyReference()
+{
+    // A processor is too large for the stack.
+    auto owned = std::make_unique<BrimlarkAudioProcessor>();
+    auto& processor = *owned;
+    setUpHeavy (processor);
+    juce::AudioBuffer<float> out (2, kReferenceBlocks * kBenchBlockSize);
+    juce::AudioBuffer<float> block;
+    for (int b = 0; b < kReferenceBlocks; ++b)
+    {
+        renderBlocks (processor, block, 1);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, b * kBenchBlockSize, block, ch, 0, kBenchBlockSize);
+    }
+    return out;
+}
+
+} // namespace Brimlark::bench

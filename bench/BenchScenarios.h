@@ -1,0 +1,32 @@
+// The benchmark scenarios: processors set up with a patch and held notes, shared by the bench and the reference test.
+#pragma once
+
+#include "plugin/BrimlarkAudioProcessor.h"
+
+namespace Brimlark::bench
+{
+
+constexpr double kBenchSampleRate = 48000.0;
+constexpr int kBenchBlockSize = 512;
+// Every random generator the engine owns starts here, so two renders of a scenario are identical.
+constexpr juce::int64 kBenchSeed = 0x5eed2024;
+
+// Prepares for 48 kHz, 512-sample blocks and seeds the engine's random generators.
+void prepareForBench (BrimlarkAudioProcessor& processor);
+
+// The init sound with eight held notes.
+void setUpInit8 (BrimlarkAudioProcessor& processor);
+
+// Everything expensive at once: 16 held notes; three oscillators with 16 unison copies and both warp
+// slots; sub and noise; a 24 dB ladder and a comb; reverb, delay, chorus and distortion on the main
+// bus, phaser and flanger on bus 1; six master equaliser bands; eight matrix slots.
+void setUpHeavy (BrimlarkAudioProcessor& processor);
+
+// Renders numBlocks blocks of kBenchBlockSize into `buffer` (2 channels, resized if needed).
+void renderBlocks (BrimlarkAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int numBlocks);
+
+// The heavy reference render: a fresh processor, kReferenceBlocks blocks, left then right channel.
+constexpr int kReferenceBlocks = 24; // 0.256 s
+juce::AudioBuffer<float> renderHeavyReference();
+
+} // namespace Brimlark::bench

@@ -1,0 +1,181 @@
+// brimlark-bench: real-time factors, construction times and memory per instance, one line per scenario.
+#include "BenchScenarios.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace Brimlark::bench
+{
+namespace
+{
+constexpr int kRuns = 3;
+constexpr int kWarmUpBlocks = 16;
+constexpr int kConstructRuns = 5;
+
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
+}
+
+double wallMilliseconds()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
+}
+
+// Peak resident set of the process so far, in MiB.
+double peakResidentMiB()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return std::stod (line.substr (6)) / 1024.0; // kB
+    return 0.0;
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Kept out of line so a profiler can collect just the rendering (callgrind --toggle-collect).
+__attribute__ ((noinline)) void timedRender (BrimlarkAudioProcessor& processor, juce::AudioBuffer<float>& buffer,
+                                             int numBlocks)
+{
+    renderBlocks (processor, buffer, numBlocks);
+}
+
+using SetUp = void (*) (BrimlarkAudioProcessor&);
+
+// Seconds of audio per second of CPU on this thread, the median of kRuns renders after a warm-up.
+double realtimeFactor (SetUp setUp, double seconds, int runs)
+{
+    auto processor = std::make_unique<BrimlarkAudioProcessor>();
+    setUp (*processor);
+    juce::AudioBuffer<float> buffer;
+    renderBlocks (*processor, buffer, kWarmUpBlocks);
+
+    const int blocks = std::max (1, (int) (seconds * kBenchSampleRate / kBenchBlockSize));
+    const double audioSeconds = blocks * kBenchBlockSize / kBenchSampleRate;
+    std::vector<double> factors;
+    for (int r = 0; r < runs; ++r)
+    {
+        const double start = threadCpuSeconds();
+        timedRender (*processor, buffer, blocks);
+        factors.push_back (audioSeconds / std::max (1.0e-9, threadCpuSeconds() - start));
+    }
+    return median (factors);
+}
+
+double constructMilliseconds()
+{
+    const double start = wallMilliseconds();
+    std::make_unique<BrimlarkAudioProcessor>().reset();
+    return wallMilliseconds() - start;
+}
+
+void printLine (const char* scenario, const char* unit, double value)
+{
+    std::printf ("%s %s %.*f%s\n", scenario, unit, value < 10.0 ? 2 : 1, value,
+                 std::string (unit) == "realtime" ? "x" : "");
+    std::fflush (stdout);
+}
+
+int writeHeavyReference (const juce::String& path)
+{
+    const auto out = renderHeavyReference();
+    juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (! stream.openedOk())
+        return 2;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            stream.writeFloat (out.getSample (ch, i)); // little-endian
+    std::printf ("wrote %d samples x 2 channels to %s\n", out.getNumSamples(), file.getFullPathName().toRawUTF8());
+    return 0;
+}
+
+int run (const juce::StringArray& args)
+{
+    if (args.size() == 2 && args[0] == "--write-heavy-reference")
+        return writeHeavyReference (args[1]);
+
+    // --only SCENARIO renders just that one; --seconds S sets the audio length per run.
+    juce::String only;
+    double seconds = -1.0;
+    int runs = kRuns;
+    for (int i = 0; i + 1 < args.size(); i += 2)
+    {
+        if (args[i] == "--only")
+            only = args[i + 1];
+        else if (args[i] == "--seconds")
+            seconds = args[i + 1].getDoubleValue();
+        else if (args[i] == "--runs")
+            runs = std::max (1, args[i + 1].getIntValue());
+        else
+        {
+            std::fprintf (stderr, "usage: brimlark-bench [--only init8|heavy|construct|memory] [--seconds S] [--runs N]"
+                                  " | --write-heavy-reference FILE\n");
+            return 2;
+        }
+    }
+    const auto wanted = [&] (const char* name) { return only.isEmpty() || only == name; };
+
+    // Memory first: the peak resident set only ever grows.
+    if (wanted ("memory"))
+    {
+        juce::AudioBuffer<float> buffer;
+        const double before = peakResidentMiB();
+        const double start = wallMilliseconds();
+        auto first = std::make_unique<BrimlarkAudioProcessor>();
+        printLine ("construct-first", "ms", wallMilliseconds() - start);
+        setUpHeavy (*first);
+        renderBlocks (*first, buffer, 4);
+        const double afterFirst = peakResidentMiB();
+        auto second = std::make_unique<BrimlarkAudioProcessor>();
+        setUpHeavy (*second);
+        renderBlocks (*second, buffer, 4);
+        const double afterSecond = peakResidentMiB();
+        printLine ("memory", "MiB", afterFirst - before);
+        printLine ("memory-second", "MiB", afterSecond - afterFirst);
+    }
+
+    if (wanted ("init8"))
+        printLine ("init8", "realtime", realtimeFactor (setUpInit8, seconds > 0.0 ? seconds : 10.0, runs));
+    if (wanted ("heavy"))
+        printLine ("heavy", "realtime", realtimeFactor (setUpHeavy, seconds > 0.0 ? seconds : 2.0, runs));
+
+    if (wanted ("construct"))
+    {
+        std::vector<double> alone, besideFirst;
+        for (int r = 0; r < kConstructRuns; ++r)
+            alone.push_back (constructMilliseconds());
+        const auto first = std::make_unique<BrimlarkAudioProcessor>();
+        for (int r = 0; r < kConstructRuns; ++r)
+            besideFirst.push_back (constructMilliseconds());
+        printLine ("construct", "ms", median (alone));
+        printLine ("construct-second", "ms", median (besideFirst));
+    }
+    return 0;
+}
+} // namespace
+} // namespace Brimlark::bench
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    return Brimlark::bench::run (args);
+}

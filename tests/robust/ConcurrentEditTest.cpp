@@ -1,0 +1,164 @@
+// The editor's thread rewrites engine records while the audio thread renders, without locks:
+// racks, LFO curves, routing and matrix slots change under the reader. Nothing may crash or read
+// outside a container, and the output stays finite and inside the soft clip. Run under
+// ThreadSanitizer by scripts/tsan (with tests/robust/tsan.supp) and under AddressSanitizer.
+#include "engine/OutputStage.h"
+#include "plugin/ProcessorFixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace Brimlark::testing
+{
+namespace
+{
+constexpr int kBlock = 128;
+constexpr int kBlocks = 600; // 1.6 s at 48 kHz
+
+// The test's own plain stores into engine fields, as the editor and the host make them, all in
+// one function so that the ThreadSanitizer suppressions can name exactly these stores.
+template <typename T>
+[[gnu::noinline]] void editorStore (T& field, T value)
+{
+    field = value;
+}
+
+// One random edit of the kind the editor, a host or a preset load makes on the message thread.
+void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
+{
+    auto& bus = p.fxBuses[(size_t) r.nextInt (kNumFXBuses)];
+    auto& lfo = p.lfos[(size_t) r.nextInt (kNumLfos)];
+    switch (r.nextInt (16))
+    {
+        case 0:
+        case 1: bus.addUnitToChain ((FXUnitType) r.nextInt ({ -1, kNumFXUnitTypes + 1 }), r.nextBool()); break;
+        case 2: bus.moveUnitInChain (r.nextInt ({ -1, kMaxChainUnits + 1 }), r.nextInt ({ -1, kMaxChainUnits + 1 })); break;
+        case 3: bus.removeUnitFromChain (r.nextInt ({ -1, kMaxChainUnits + 1 })); break;
+        case 4: bus.applyChainPreset (r.nextInt (kNumChainPresets)); break;
+        case 5:
+            switch (r.nextInt (3))
+            {
+                case 0: bus.mountAllEffects(); break;
+                case 1: bus.classicRack(); break;
+                default: bus.clearRack(); break;
+            }
+            break;
+        case 6: lfo.setPresetShape (r.nextInt (kNumLfoPresetShapes)); break;
+        case 7:
+        {
+            // Drawing on the curve: points inserted, removed and dragged.
+            const auto at = (std::size_t) r.nextInt ((int) lfo.nodes.size() + 1);
+            if (r.nextBool())
+                lfo.nodes.insert (at, { r.nextFloat(), r.nextFloat(), r.nextFloat() * 2.0f - 1.0f });
+            else
+                lfo.nodes.erase (at);
+            if (! lfo.nodes.empty())
+                editorStore (lfo.nodes[(std::size_t) r.nextInt ((int) lfo.nodes.size())].y, r.nextFloat());
+            break;
+        }
+        case 8: editorStore (lfo.mode, r.nextInt (5)); break;
+        case 9: p.setChannelRouteDest (r.nextInt (kNumMixerChannels), r.nextInt (kNumRouteDests)); break;
+        case 10: p.assignModulation (r.nextInt (kNumModSources), r.nextInt (kNumModDestinations), r.nextFloat() * 2.0f - 1.0f); break;
+        case 11:
+        {
+            auto& slot = p.modSlots[(size_t) r.nextInt (kNumModSlots)];
+            editorStore (slot.source, r.nextInt (kNumModSources));
+            editorStore (slot.destination, r.nextInt (kNumModDestinations));
+            editorStore (slot.amount, r.nextFloat() * 2.0f - 1.0f);
+            editorStore (slot.auxSource, r.nextInt (kNumModSources));
+            editorStore (slot.bypassed, r.nextInt (4) == 0);
+            break;
+        }
+        case 12:
+        {
+            auto& osc = p.oscs[(size_t) r.nextInt (kNumMainOscs)];
+            editorStore (osc.enabled, r.nextInt (4) != 0);
+            editorStore (osc.mode, r.nextInt (kNumOscEngineModes));
+            editorStore (osc.unison, r.nextInt ({ 1, 9 }));
+            editorStore (osc.warp1Mode, r.nextInt (kNumWarpModes));
+            editorStore (osc.warp1Amt, r.nextFloat());
+            editorStore (osc.bank, r.nextInt (20));
+            break;
+        }
+        case 13:
+        {
+            auto& f = p.filters[(size_t) r.nextInt (kNumFilters)];
+            editorStore (f.enabled, r.nextBool());
+            editorStore (f.model, r.nextInt (kNumFilterModels));
+            editorStore (f.cutoffHz, 50.0f + 8000.0f * r.nextFloat());
+            editorStore (f.resonance, r.nextFloat());
+            break;
+        }
+        case 14: p.masterEQ.applyPreset (r.nextInt (kNumMasterEQPresets)); break;
+        default:
+            if (r.nextInt (8) == 0)
+                p.loadFactoryPreset (0); // a preset load rewrites every record at once
+            else
+                editorStore (p.macroValues[(size_t) r.nextInt (kNumMacros)], r.nextFloat());
+            break;
+    }
+}
+
+juce::MidiBuffer randomNotes (juce::Random& r)
+{
+    juce::MidiBuffer midi;
+    if (r.nextInt (3) == 0)
+        midi.addEvent (juce::MidiMessage::noteOn (1, r.nextInt ({ 36, 96 }), (juce::uint8) r.nextInt ({ 1, 128 })), 0);
+    if (r.nextInt (4) == 0)
+        midi.addEvent (juce::MidiMessage::noteOff (1, r.nextInt ({ 36, 96 })), 0);
+    if (r.nextInt (40) == 0)
+        midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    return midi;
+}
+
+bool insideClip (const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! (std::abs (b.getSample (ch, i)) <= kSoftClipKnee + kSoftClipRange))
+                return false;
+    return true;
+}
+
+class ConcurrentEditTest : public ProcessorFixture
+{
+};
+
+TEST_F (ConcurrentEditTest, RecordsEditedFromASecondThreadWhileTheFirstRenders)
+{
+    for (auto& bus : processor->fxBuses)
+        bus.mountAllEffects();
+    for (auto& osc : processor->oscs)
+        osc.enabled = true;
+
+    std::atomic<bool> rendering { true };
+    std::atomic<int> edits { 0 };
+    std::thread editor ([&] {
+        juce::Random r (99);
+        while (rendering.load (std::memory_order_relaxed))
+        {
+            applyRandomEdit (*processor, r);
+            edits.fetch_add (1, std::memory_order_relaxed);
+            if (r.nextInt (16) == 0)
+                std::this_thread::yield();
+        }
+    });
+
+    juce::Random r (7);
+    int badBlocks = 0;
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        auto midi = randomNotes (r);
+        processor->processBlock (buffer, midi);
+        badBlocks += insideClip (buffer) ? 0 : 1;
+    }
+    rendering.store (false);
+    editor.join();
+
+    EXPECT_EQ (badBlocks, 0);
+    EXPECT_GT (edits.load(), kBlocks) << "the edits must overlap the rendering";
+}
+
+} // namespace
+} // namespace Brimlark::testing
