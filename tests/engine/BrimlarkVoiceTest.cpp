@@ -4,6 +4,8 @@
 
 #include "engine/PhaseWarp.h"
 
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,29 +19,7 @@ namespace
 constexpr int kSineTable = 0;
 constexpr float kRate = 48000.0f;
 
-WavetableBank& testBank()
-{
-    static WavetableBank bank;
-    return bank;
-}
 
-double measureFrequency (const std::vector<float>& x, double sampleRate)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (size_t i = 1; i < x.size(); ++i)
-    {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const double t = (double) (i - 1) + (double) -x[i - 1] / (double) (x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings > 1 ? (crossings - 1) * sampleRate / (last - first) : 0.0;
-}
 
 class BrimlarkVoiceTest : public ::testing::Test
 {
