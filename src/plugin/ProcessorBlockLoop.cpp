@@ -38,7 +38,8 @@ void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     currentBpm = readHostTempo();
 
-    // The reference voice at block start: the first sounding voice, else the previous one.
+    // The reference voice at block start: the first sounding voice, or voice 0.
+    referenceVoice = 0;
     for (int v = 0; v < kNumVoices; ++v)
         if (voices[(size_t) v].active)
         {
