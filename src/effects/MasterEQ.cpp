@@ -328,6 +328,7 @@ MasterEQProcessor::MasterEQProcessor() noexcept
 
 void MasterEQProcessor::reset() noexcept
 {
+    responseValid = false;
     for (auto& band : bandRuntime)
     {
         band.sections = {};
@@ -388,8 +389,32 @@ void MasterEQProcessor::updateBands (MasterEQState& state, float mono, float sam
     }
 }
 
+void MasterEQProcessor::updateResponseCurve (const MasterEQState& state) noexcept
+{
+    std::array<bool, kNumMasterEQBands> bandsOn {};
+    for (size_t i = 0; i < bandsOn.size(); ++i)
+        bandsOn[i] = state.bands[i].enabled;
+    if (responseValid && responseEqOn == state.enabled && responseBandsOn == bandsOn && responseTargets == targets)
+        return;
+
+    for (int k = 0; k < kMasterEQCurvePoints; ++k)
+    {
+        double response = 0.0;
+        if (state.enabled)
+            for (size_t i = 0; i < targets.size(); ++i)
+                if (bandsOn[i])
+                    response += masterEQApproxResponseDb (targets[i], curveFreqHz[(size_t) k]);
+        responseCurve[(size_t) k] = response;
+    }
+    responseTargets = targets;
+    responseBandsOn = bandsOn;
+    responseEqOn = state.enabled;
+    responseValid = true;
+}
+
 void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
 {
+    updateResponseCurve (state);
     for (int k = 0; k < kMasterEQCurvePoints; ++k)
     {
         const auto kk = (size_t) k;
@@ -410,15 +435,7 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
             value = std::max (levelDb, value);
         }
 
-        double response = 0.0;
-        if (state.enabled)
-        {
-            for (size_t i = 0; i < targets.size(); ++i)
-                if (state.bands[i].enabled)
-                    response += masterEQApproxResponseDb (targets[i], curveFreqHz[kk]);
-        }
-
-        const double post = clampOr (value + response, -116.0, -4.0, -116.0);
+        const double post = clampOr (value + responseCurve[kk], -116.0, -4.0, -116.0);
         state.preSpectrum[kk] = (float) (0.72 * clampOr (state.preSpectrum[kk], -116.0, 0.0, kEQCurveRestDb) + 0.28 * value);
         state.postSpectrum[kk] = (float) (0.72 * clampOr (state.postSpectrum[kk], -116.0, 0.0, kEQCurveRestDb) + 0.28 * post);
     }

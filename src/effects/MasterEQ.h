@@ -22,6 +22,8 @@ struct MasterEQBandTarget
     double fcHz = 1000.0;
     double q = 1.0;
     double gainDb = 0.0; // -30..30
+
+    bool operator== (const MasterEQBandTarget&) const = default;
 };
 
 // Frequency, quality and gain of a band with its modulation offsets and programme envelope
@@ -76,10 +78,17 @@ private:
     void runAnalyser (float mono, float sampleRate) noexcept;
     void updateBands (MasterEQState& state, float mono, float sampleRate) noexcept;
     void updateCurves (MasterEQState& state) noexcept;
+    void updateResponseCurve (const MasterEQState& state) noexcept;
     void filterBand (BandRuntime& band, int stereoMode, float& left, float& right) noexcept;
 
     std::array<BandRuntime, kNumMasterEQBands> bandRuntime {};
     std::array<MasterEQBandTarget, kNumMasterEQBands> targets {};
+    // The drawn response of the bands, recomputed only when a band as played has changed.
+    std::array<double, kMasterEQCurvePoints> responseCurve {};
+    std::array<MasterEQBandTarget, kNumMasterEQBands> responseTargets {};
+    std::array<bool, kNumMasterEQBands> responseBandsOn {};
+    bool responseEqOn = false;
+    bool responseValid = false;
     std::array<AnalyserBand, kNumAnalyserBands> analyser {};
     std::array<float, kNumAnalyserBands> analyserCoefficient {};
     float analyserSampleRate = 0.0f;
