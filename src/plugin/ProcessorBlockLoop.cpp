@@ -103,6 +103,14 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
     // still counts towards the filter weights.
     const std::array<bool, kNumSourceChannels> sourceOn { sub.enabled, oscs[0].enabled, oscs[1].enabled,
                                                           oscs[2].enabled, noise.enabled };
+    // Each source's audibility and destination hold for every voice of this sample.
+    std::array<bool, kNumSourceChannels> audible {};
+    std::array<int, kNumSourceChannels> dest {};
+    for (int ch = 0; ch < kNumSourceChannels; ++ch)
+    {
+        audible[(size_t) ch] = solo.isAudible (mixerStrips, ch);
+        dest[(size_t) ch] = sourceDest (ch);
+    }
 
     for (auto& voice : voices)
     {
@@ -127,12 +135,12 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
             {
                 const auto& raw = sources.channel (ch);
                 const auto& strip = mixerStrips[(size_t) ch];
-                s = applyStripGain ({ raw.left * gain, raw.right * gain }, strip, solo.isAudible (mixerStrips, ch));
+                s = applyStripGain ({ raw.left * gain, raw.right * gain }, strip, audible[(size_t) ch]);
                 sourceSums[(size_t) ch].add (s);
                 addStripSends (buses, s, strip);
             }
 
-            switch (sourceDest (ch))
+            switch (dest[(size_t) ch])
             {
                 case (int) RouteDest::Filter1:
                     filter1In.add (s);
