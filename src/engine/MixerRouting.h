@@ -24,7 +24,6 @@ struct RouteWeights
 {
     float main = 0.0f, bus1 = 0.0f, bus2 = 0.0f, none = 0.0f;
 
-    void clear() noexcept { main = bus1 = bus2 = none = 0.0f; }
     void add (const RouteWeights& o) noexcept { main += o.main; bus1 += o.bus1; bus2 += o.bus2; none += o.none; }
     float total() const noexcept { return main + bus1 + bus2 + none; }
 };
@@ -41,14 +40,6 @@ struct BusSourceFlags
 struct MixBuses
 {
     StereoPair bus1, bus2, mainBus, directOut;
-
-    void clear() noexcept
-    {
-        bus1.clear();
-        bus2.clear();
-        mainBus.clear();
-        directOut.clear();
-    }
 };
 
 // Solo works in three independent groups: sources, filters, and the bus strips 1 and 2.

@@ -167,14 +167,6 @@ public:
     int selectedFilter = 0, selectedEnvelope = 0, selectedLfo = 0, selectedFXBus = 0;
 
 private:
-    // One stereo pair of summing accumulators.
-    struct Stereo
-    {
-        float left = 0.0f, right = 0.0f;
-        void clear() noexcept { left = right = 0.0f; }
-        void add (float l, float r) noexcept { left += l; right += r; }
-    };
-
     // Per-block peaks of every strip, turned into the decaying meters at the block's end.
     using StripPeaks = std::array<StereoPair, kNumMixerChannels>;
 
