@@ -2,6 +2,7 @@
 // state of the sub, noise and main oscillators, with the per-sample source renderer.
 #include "engine/BrimlarkVoice.h"
 
+#include "engine/Float4.h"
 #include "engine/NoiseOscillator.h"
 #include "engine/OscillatorMath.h"
 #include "engine/PhaseWarp.h"
@@ -15,33 +16,32 @@ namespace Brimlark
 
 namespace
 {
-    // WarpMode values whose modulator is not the neighbour oscillator.
-    constexpr int kWarpTexFm = 22;
-    constexpr int kWarpSubFm = 23;
+// WarpMode values whose modulator is not the neighbour oscillator.
+constexpr int kWarpTexFm = 22;
+constexpr int kWarpSubFm = 23;
 
-    // The largest random start-phase draw, so r * randPhase + phase never reaches a full cycle more.
-    constexpr float kMaxPhaseDraw = 0.9999999f;
+// The largest random start-phase draw, so r * randPhase + phase never reaches a full cycle more.
+constexpr float kMaxPhaseDraw = 0.9999999f;
 
-    // From 2^23 up a float has no fractional part left.
-    constexpr float kLargestFractionalPhase = 8388608.0f;
+// From 2^23 up a float has no fractional part left.
+constexpr float kLargestFractionalPhase = 8388608.0f;
 
-    // std::floor for |x| < 2^23 without the library call or a branch.
-    inline float floorOf (float x) noexcept
-    {
-        const float whole = (float) (int) x;
-        return whole > x ? whole - 1.0f : whole;
-    }
 } // namespace
 
 const SourceSample& VoiceSources::channel (int mixerChannel) const noexcept
 {
     switch (mixerChannel)
     {
-        case 0: return sub;
-        case 1: return oscA;
-        case 2: return oscB;
-        case 3: return oscC;
-        default: return noise;
+        case 0:
+            return sub;
+        case 1:
+            return oscA;
+        case 2:
+            return oscB;
+        case 3:
+            return oscC;
+        default:
+            return noise;
     }
 }
 
@@ -62,7 +62,7 @@ float glideCoefficient (float portaTime, float sampleRate) noexcept
 
 float pitchBendSemis (float bendValue, int bendUp, int bendDown) noexcept
 {
-    return bendValue >= 0.0f ? bendValue * (float) bendUp : bendValue * (float) bendDown;
+    return bendValue >= 0.0f ? bendValue * (float)bendUp : bendValue * (float)bendDown;
 }
 
 float velocitySourceValue (float velocity, float curve, float startY, float endY) noexcept
@@ -83,11 +83,11 @@ void BrimlarkVoice::triggerNote (int newNote, float newVelocity, bool legato, fl
     note = newNote;
     active = true;
     velocity = newVelocity;
-    targetPitch = (float) newNote;
+    targetPitch = (float)newNote;
 
     if (wasActive)
     {
-        currentPitch = glideFrom > 0.0f ? glideFrom : (float) newNote;
+        currentPitch = glideFrom > 0.0f ? glideFrom : (float)newNote;
         if (legato)
         {
             // Running envelopes, phases and oscillator times carry on under the new pitch.
@@ -99,7 +99,7 @@ void BrimlarkVoice::triggerNote (int newNote, float newVelocity, bool legato, fl
     }
     else
     {
-        currentPitch = (float) newNote;
+        currentPitch = (float)newNote;
     }
 
     for (auto& env : envelopes)
@@ -166,9 +166,10 @@ float BrimlarkVoice::advanceGlide (float portaTime, float sampleRate) noexcept
 VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                            const NoiseOscState& noise, const VoiceSourceModulation& mod,
                                            float voicePitch, const WavetableBank& bank, float sampleRate,
-                                           float tuningHz) noexcept
+                                           float tuningHz, UnisonLayouts* layouts) noexcept
 {
     VoiceSources out;
+    UnisonLayouts& shared = layouts != nullptr ? *layouts : ownLayouts;
 
     if (sub.enabled)
         out.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate);
@@ -181,59 +182,48 @@ VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMa
 
     // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
     const float noiseMod = out.noise.mono, subMod = out.sub.mono;
-    out.oscB = renderMainOsc (1, oscs[1], mod.osc[1], noiseMod, subMod, oscOutput[0], voicePitch, bank, sampleRate, tuningHz);
-    out.oscC = renderMainOsc (2, oscs[2], mod.osc[2], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate, tuningHz);
-    out.oscA = renderMainOsc (0, oscs[0], mod.osc[0], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate, tuningHz);
+    out.oscB = renderMainOsc (1, oscs[1], mod.osc[1], noiseMod, subMod, oscOutput[0], voicePitch, bank, sampleRate,
+                              tuningHz, shared[1]);
+    out.oscC = renderMainOsc (2, oscs[2], mod.osc[2], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
+                              tuningHz, shared[2]);
+    out.oscA = renderMainOsc (0, oscs[0], mod.osc[0], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
+                              tuningHz, shared[0]);
     return out;
 }
 
-const BrimlarkVoice::UnisonLayout& BrimlarkVoice::unisonLayoutFor (int oscIndex, const MainOscState& osc, int count,
-                                                                   float detune, float pan) noexcept
+const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& layout, float baseFrequency,
+                                            float sampleRate) noexcept
 {
-    UnisonLayout& layout = unisonLayouts[(size_t) oscIndex];
-    if (layout.count == count && layout.detuneMode == osc.detuneMode && layout.stack == osc.unisonStack
-        && layout.detune == detune && layout.blend == osc.blend && layout.width == osc.width && layout.pan == pan)
-        return layout;
-
-    layout.count = count;
-    layout.detuneMode = osc.detuneMode;
-    layout.stack = osc.unisonStack;
-    layout.detune = detune;
-    layout.blend = osc.blend;
-    layout.width = osc.width;
-    layout.pan = pan;
-    for (int i = 0; i < count; ++i)
+    UnisonSteps& steps = unisonSteps[(size_t)oscIndex];
+    if (steps.stepFrequency != baseFrequency || steps.stepSampleRate != sampleRate || steps.stepLayout != &layout ||
+        steps.stepRevision != layout.ratioRevision)
     {
-        const auto c = (size_t) i;
-        // A single copy has no detune, no stack, sits at the pan position and has gain 1.
-        const float x = unisonSpreadPosition (i, count);
-        const float offset = count > 1 ? unisonDetuneSemis (osc.detuneMode, x, detune)
-                                             + unisonStackSemis (osc.unisonStack, i, count)
-                                       : 0.0f;
-        layout.frequencyRatio[c] = std::exp2 (offset / 12.0f);
-        layout.gain[c] = unisonCopyGain (x, count, osc.blend);
-        const PanGains pg = unisonPanGains (x * osc.width + pan);
-        layout.panLeft[c] = pg.left;
-        layout.panRight[c] = pg.right;
+        steps.stepFrequency = baseFrequency;
+        steps.stepSampleRate = sampleRate;
+        steps.stepLayout = &layout;
+        steps.stepRevision = layout.ratioRevision;
+        for (size_t c = 0; c < kMaxUnison; ++c)
+            steps.step[c] = cycleIncrement (baseFrequency * layout.frequencyRatio[c], sampleRate);
     }
-    return layout;
+    return steps.step.data();
 }
 
 SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc, const OscModulation& mod,
                                            float noiseMod, float subMod, float neighbourMod, float voicePitch,
-                                           const WavetableBank& bank, float sampleRate, float tuningHz) noexcept
+                                           const WavetableBank& bank, float sampleRate, float tuningHz,
+                                           UnisonLayout& layout) noexcept
 {
-    const auto o = (size_t) oscIndex;
+    const auto o = (size_t)oscIndex;
     if (o >= kNumMainOscs)
         return {};
-    if (! osc.enabled)
+    if (!osc.enabled)
     {
         oscOutput[o] = 0.0f;
         return {};
     }
 
-    const float pitch = osc.fineCents * 0.01f + (float) osc.semitone + 12.0f * (float) osc.octave + voicePitch
-                        + osc.coarseSemis + 24.0f * mod.pitch;
+    const float pitch = osc.fineCents * 0.01f + (float)osc.semitone + 12.0f * (float)osc.octave + voicePitch +
+                        osc.coarseSemis + 24.0f * mod.pitch;
     const float position = clampUnit (osc.wtPos + mod.morph);
     const float amount1 = clampUnit (osc.warp1Amt + mod.twist1);
     const float amount2 = clampUnit (osc.warp2Amt + mod.twist2);
@@ -250,66 +240,88 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
     oscTime[o] += 1.0f / sampleRate;
     const float time = oscTime[o];
 
+    // One exponential per oscillator, and only when its pitch moves; each copy scales it by its
+    // detune ratio.
+    if (lastPitch[o] != pitch || lastTuningHz[o] != tuningHz)
+    {
+        lastPitch[o] = pitch;
+        lastTuningHz[o] = tuningHz;
+        lastFrequency[o] = pitchToFrequency (tuningHz, pitch);
+    }
     const int count = unisonCount (osc.unison);
-    const UnisonLayout& layout = unisonLayoutFor (oscIndex, osc, count, detune, pan);
-    // One exponential per oscillator; each copy only scales it by its detune ratio.
-    const float baseFrequency = pitchToFrequency (tuningHz, pitch);
+    updateUnisonLayout (layout, osc, count, detune, pan);
+    const float* steps = unisonStepsFor (oscIndex, layout, lastFrequency[o], sampleRate);
 
     SpectralPartials& partials = spectralPartials[o];
-    if (! (partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
+    // Only the spectral engine (and the modes past it, which play as spectral) reads partials.
+    if (osc.mode != (int)OscEngineMode::Wavetable &&
+        !(partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
         partials = makeSpectralPartials (osc.spectralMorph, osc.spectralTilt);
 
     // The copies run stage by stage over small arrays, so each stage's mode is chosen once.
-    std::array<float, kMaxUnison> phases, samples;
+    alignas (16) std::array<float, kMaxUnison> phases, samples;
     float* running = unisonPhase[o].data();
-    bool phasesInRange = true;
-    for (int i = 0; i < count; ++i)
-        phasesInRange &= running[i] >= 0.0f && running[i] < 1.0f;
-    if (phasesInRange)
+    auto phasesInRange = Int4 {} == 0;
+    for (int i = 0; i < kMaxUnison; i += 4)
     {
-        // advancePhase for a phase in 0..1 and a step in 0..0.48, without branches so the copies vectorise.
-        for (int i = 0; i < count; ++i)
+        const Float4 p = load4 (running + i);
+        phasesInRange &= (p >= 0.0f) & (p < 1.0f);
+    }
+    if ((phasesInRange[0] & phasesInRange[1] & phasesInRange[2] & phasesInRange[3]) != 0)
+    {
+        // advancePhase for a phase in 0..1 and a step in 0..0.48, without branches. Copies past
+        // the count advance by a step of 0 and are never heard.
+        for (int i = 0; i < kMaxUnison; i += 4)
         {
-            const float step = cycleIncrement (baseFrequency * layout.frequencyRatio[i], sampleRate);
-            const float next = running[i] + step;
-            running[i] = next >= 1.0f ? next - 1.0f : next;
-            phases[i] = running[i];
+            const Float4 next = load4 (running + i) + load4 (steps + i);
+            const Float4 wrapped = select (next >= 1.0f, next - 1.0f, next);
+            store4 (running + i, wrapped);
+            store4 (phases.data() + i, wrapped);
         }
     }
     else
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < kMaxUnison; ++i)
         {
-            running[i] = advancePhase (running[i], cycleIncrement (baseFrequency * layout.frequencyRatio[i], sampleRate));
-            phases[i] = running[i];
+            running[i] = advancePhase (running[i], steps[i]);
+            phases[(size_t)i] = running[i];
         }
     }
 
-    if (warp1)
+    // A stage the slot's mode lacks would only clear non-finite values, which the table read
+    // and the stages after it do themselves, so it is skipped.
+    if (warp1 && warpHasPhaseStage (mode1))
         warpPhaseStageCopies (mode1, amount1, phases.data(), count, cross1);
-    if (warp2)
+    if (warp2 && warpHasPhaseStage (mode2))
         warpPhaseStageCopies (mode2, amount2, phases.data(), count, cross2);
 
-    if (osc.mode == (int) OscEngineMode::Wavetable)
+    if (osc.mode == (int)OscEngineMode::Wavetable)
         readWavetableCopies (bank, osc.bank, position, phases.data(), samples.data(), count);
     else
         for (int i = 0; i < count; ++i)
-            samples[(size_t) i] = evaluateEngineModeSample (osc, bank, position, phases[(size_t) i], time, velocity,
-                                                            pitch, partials);
+            samples[(size_t)i] =
+                evaluateEngineModeSample (osc, bank, position, phases[(size_t)i], time, velocity, pitch, partials);
 
     // Both output stages see the final phase.
-    if (warp1)
+    if (warp1 && warpHasOutputStage (mode1))
         warpOutputStageCopies (mode1, amount1, phases.data(), samples.data(), count, cross1);
-    if (warp2)
+    if (warp2 && warpHasOutputStage (mode2))
         warpOutputStageCopies (mode2, amount2, phases.data(), samples.data(), count, cross2);
 
-    float sumLeft = 0.0f, sumRight = 0.0f;
-    for (int i = 0; i < count; ++i)
+    Float4 sums4Left {}, sums4Right {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
     {
-        const auto c = (size_t) i;
-        const float g = samples[c] * layout.gain[c];
-        sumLeft += g * layout.panLeft[c];
-        sumRight += g * layout.panRight[c];
+        const Float4 s = load4 (samples.data() + i);
+        sums4Left += s * load4 (layout.gainLeft.data() + i);
+        sums4Right += s * load4 (layout.gainRight.data() + i);
+    }
+    float sumLeft = sumOfLanes (sums4Left), sumRight = sumOfLanes (sums4Right);
+    for (; i < count; ++i)
+    {
+        const auto c = (size_t)i;
+        sumLeft += samples[c] * layout.gainLeft[c];
+        sumRight += samples[c] * layout.gainRight[c];
     }
 
     const float left = kOscOutputScale * level * sumLeft;
@@ -332,7 +344,7 @@ void readWavetableCopies (const WavetableBank& bank, int tableIndex, float posit
     const TableData& table = bank.table (tableIndex);
     int lowerFrame = 0, upperFrame = 1;
     float weight = 0.0f;
-    if (! std::isfinite (position) || position < 0.0f)
+    if (!std::isfinite (position) || position < 0.0f)
     {
         // Garbage and negative positions read frame 0 alone.
     }
@@ -342,32 +354,41 @@ void readWavetableCopies (const WavetableBank& bank, int tableIndex, float posit
     }
     else
     {
-        const float f = position * (float) (kFramesPerTable - 1);
-        lowerFrame = (int) f;
+        const float f = position * (float)(kFramesPerTable - 1);
+        lowerFrame = (int)f;
         upperFrame = std::min (lowerFrame + 1, kFramesPerTable - 1);
-        weight = f - (float) lowerFrame;
+        weight = f - (float)lowerFrame;
     }
     const float* lower = table.frame (lowerFrame);
     const float* upper = table.frame (upperFrame);
 
-    // First the index and fraction of every copy (vectorised), then the four table reads each.
+    // Fraction of the cycle; phases that are not finite numbers (or too large to have one) read 0.
     constexpr int mask = kSamplesPerFrame - 1;
-    std::array<int, kMaxUnison> index;
-    std::array<float, kMaxUnison> fractions;
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
     {
-        // Fraction of the cycle; phases that are not finite numbers (or too large to have one) read 0.
+        const Float4 phase = load4 (phases + i);
+        const Float4 fraction = select (absOf (phase) < kLargestFractionalPhase, phase - floorOf (phase), Float4 {});
+        const Float4 x = fraction * (float)kSamplesPerFrame;
+        const Int4 i0 = truncateToInt (x) & mask;
+        const Int4 i1 = (i0 + 1) & mask;
+        const Float4 t = x - floorOf (x);
+        const Float4 lower0 { lower[i0[0]], lower[i0[1]], lower[i0[2]], lower[i0[3]] };
+        const Float4 lower1 { lower[i1[0]], lower[i1[1]], lower[i1[2]], lower[i1[3]] };
+        const Float4 upper0 { upper[i0[0]], upper[i0[1]], upper[i0[2]], upper[i0[3]] };
+        const Float4 upper1 { upper[i1[0]], upper[i1[1]], upper[i1[2]], upper[i1[3]] };
+        const Float4 a = lower0 + (lower1 - lower0) * t;
+        const Float4 b = upper0 + (upper1 - upper0) * t;
+        store4 (samples + i, a + (b - a) * weight);
+    }
+    for (; i < count; ++i)
+    {
         const float phase = phases[i];
         const float fraction = std::fabs (phase) < kLargestFractionalPhase ? phase - floorOf (phase) : 0.0f;
-        const float x = fraction * (float) kSamplesPerFrame;
-        index[(size_t) i] = (int) x & mask;
-        fractions[(size_t) i] = x - floorOf (x);
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        const int i0 = index[(size_t) i];
+        const float x = fraction * (float)kSamplesPerFrame;
+        const int i0 = (int)x & mask;
         const int i1 = (i0 + 1) & mask;
-        const float t = fractions[(size_t) i];
+        const float t = x - floorOf (x);
         const float a = lower[i0] + (lower[i1] - lower[i0]) * t;
         const float b = upper[i0] + (upper[i1] - upper[i0]) * t;
         samples[i] = a + (b - a) * weight;

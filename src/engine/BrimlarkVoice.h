@@ -73,9 +73,12 @@ public:
 
     // One sample of sub, noise and the main oscillators B, C, A (in that order, for the
     // cross-modulation wiring), before the voice gain. `voicePitch` is transpose + glide + bend.
+    // `layouts` holds the unison layouts every voice shares (see UnisonLayout); without it the
+    // voice keeps its own.
     VoiceSources renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod, float voicePitch,
-                                const WavetableBank& bank, float sampleRate, float tuningHz) noexcept;
+                                const WavetableBank& bank, float sampleRate, float tuningHz,
+                                UnisonLayouts* layouts = nullptr) noexcept;
 
     bool active = false;
     int note = -1;
@@ -100,21 +103,25 @@ private:
     // `neighbourMod` are the three cross-modulation signals a warp slot may pick from.
     SourceSample renderMainOsc (int oscIndex, const MainOscState& osc, const OscModulation& mod, float noiseMod,
                                 float subMod, float neighbourMod, float voicePitch, const WavetableBank& bank,
-                                float sampleRate, float tuningHz) noexcept;
+                                float sampleRate, float tuningHz, UnisonLayout& layout) noexcept;
 
-    // Per-copy values that only change when the unison settings or their modulation change;
-    // rebuilt from the Unison formulas whenever any input differs from the last one.
-    struct UnisonLayout
+    // Each oscillator's phase steps for stepFrequency at stepSampleRate with the ratios of
+    // stepLayout at stepRevision; stale whenever one of them changes.
+    struct UnisonSteps
     {
-        int count = 0, detuneMode = -1, stack = -1;
-        float detune = -1.0f, blend = -1.0f, width = 0.0f, pan = 0.0f;
-        std::array<float, kMaxUnison> frequencyRatio {}, gain {}, panLeft {}, panRight {};
+        float stepFrequency = -1.0f, stepSampleRate = -1.0f;
+        const UnisonLayout* stepLayout = nullptr;
+        unsigned stepRevision = 0;
+        std::array<float, kMaxUnison> step {};
     };
 
-    const UnisonLayout& unisonLayoutFor (int oscIndex, const MainOscState& osc, int count, float detune,
-                                         float pan) noexcept;
+    const float* unisonStepsFor (int oscIndex, const UnisonLayout& layout, float baseFrequency,
+                                 float sampleRate) noexcept;
 
-    std::array<UnisonLayout, kNumMainOscs> unisonLayouts {};
+    std::array<UnisonSteps, kNumMainOscs> unisonSteps {};
+    UnisonLayouts ownLayouts {}; // used when the caller passes no shared layouts
+    // The last pitch and tuning each oscillator turned into a frequency, and that frequency.
+    std::array<float, kNumMainOscs> lastPitch {}, lastTuningHz {}, lastFrequency {};
     std::array<SpectralPartials, kNumMainOscs> spectralPartials {};
 };
 

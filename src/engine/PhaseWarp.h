@@ -9,6 +9,11 @@ constexpr float kWarpActiveThreshold = 0.0005f;
 
 bool isWarpActive (int mode, float amount) noexcept;
 
+// Whether a mode has a phase stage, and whether it has an output stage; the stage a mode lacks
+// only clears non-finite values, which the table read and the other stages do anyway.
+bool warpHasPhaseStage (int mode) noexcept;
+bool warpHasOutputStage (int mode) noexcept;
+
 // Phase stage: returns the new phase (modes without one return the phase unchanged).
 float warpPhaseStage (int mode, float amount, float phase, float mod) noexcept;
 
@@ -18,7 +23,6 @@ float warpOutputStage (int mode, float amount, float phase, float sample, float 
 // The same two stages over the `count` unison copies of one oscillator, in place: the mode is
 // chosen once per call instead of once per copy. Results equal the single-copy functions'.
 void warpPhaseStageCopies (int mode, float amount, float* phases, int count, float mod) noexcept;
-void warpOutputStageCopies (int mode, float amount, const float* phases, float* samples, int count,
-                            float mod) noexcept;
+void warpOutputStageCopies (int mode, float amount, const float* phases, float* samples, int count, float mod) noexcept;
 
 } // namespace Brimlark

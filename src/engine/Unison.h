@@ -1,6 +1,10 @@
 // Unison laws of a main oscillator: copy count, spread, detune shapes, stacking, gains, pan.
 #pragma once
 
+#include "engine/MainOscState.h"
+
+#include <array>
+
 namespace Brimlark
 {
 
@@ -32,5 +36,26 @@ float unisonCopyGain (float x, int count, float blend) noexcept;
 // Pan law of one copy at pan position q = x * width + pan: hard left below -1, hard right
 // above 1, equal power in between.
 PanGains unisonPanGains (float q) noexcept;
+
+// Per-copy values of one oscillator that depend only on its settings and their modulation, which
+// every voice shares: built once when an input changes, read by every voice. Entries past the
+// copy count stay 0, so four-copy groups may read them.
+struct UnisonLayout
+{
+    int count = 0, detuneMode = -1, stack = -1;
+    float detune = -1.0f;
+    std::array<float, kMaxUnison> frequencyRatio {};
+    unsigned ratioRevision = 0; // counts rebuilds of frequencyRatio
+
+    int levelCount = 0;
+    float blend = -1.0f, width = 0.0f, pan = 0.0f;
+    std::array<float, kMaxUnison> gainLeft {}, gainRight {}; // copy gain times its pan gain
+};
+
+using UnisonLayouts = std::array<UnisonLayout, kNumMainOscs>;
+
+// Rebuilds the layout's frequency ratios (and bumps ratioRevision) and its gains if their inputs
+// changed since the last call.
+void updateUnisonLayout (UnisonLayout& layout, const MainOscState& osc, int count, float detune, float pan) noexcept;
 
 } // namespace Brimlark

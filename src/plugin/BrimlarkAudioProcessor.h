@@ -27,10 +27,10 @@ namespace Brimlark
 
 constexpr int kNumVoices = 16;
 constexpr int kNumMacros = 8;
-constexpr int kControlInterval = 8;   // samples between modulation updates
+constexpr int kControlInterval = 8; // samples between modulation updates
 constexpr int kMasterEqModInterval = 16;
 constexpr int kScopeSize = 256;
-constexpr float kMeterDecay = 0.85f;  // per block
+constexpr float kMeterDecay = 0.85f; // per block
 constexpr double kFallbackSampleRate = 44100.0;
 constexpr double kFallbackBpm = 120.0;
 constexpr int kNumFilters = 2;
@@ -196,6 +196,8 @@ private:
     int referenceVoice = 0;
     std::array<float, kNumModDestinations> destinationSums {};
     VoiceEngineModulation voiceModulation;
+    // Unison copy ratios and gains, the same for every voice (their inputs are shared).
+    UnisonLayouts unisonLayouts {};
     std::array<EffectiveUnitParams, kNumFXBuses> effectiveUnits {};
     juce::Random lfoRandom;
 

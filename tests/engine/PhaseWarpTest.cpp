@@ -1,11 +1,13 @@
 // Tests of the phase-warp formulas: every mode's phase and output stage, thresholds and bad input.
-#include "engine/SynthEnums.h"
 #include "engine/PhaseWarp.h"
+#include "engine/SynthEnums.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 
@@ -14,18 +16,23 @@ namespace Brimlark
 namespace
 {
 
-
-constexpr int mode (WarpMode m) { return (int) m; }
+constexpr int mode (WarpMode m)
+{
+    return (int)m;
+}
 
 // The warp table written out in double precision, independent of the engine's float code.
 double referencePhase (int m, double w, double p, double mod)
 {
-    switch ((WarpMode) m)
+    switch ((WarpMode)m)
     {
         case WarpMode::HardSync:
-        case WarpMode::WindowSync: return std::fmod (p * (7 * w + 1), 1.0);
-        case WarpMode::PinchPlus: return std::pow (p, 1 / (3 * w + 1));
-        case WarpMode::StretchMinus: return std::pow (p, 3 * w + 1);
+        case WarpMode::WindowSync:
+            return std::fmod (p * (7 * w + 1), 1.0);
+        case WarpMode::PinchPlus:
+            return std::pow (p, 1 / (3 * w + 1));
+        case WarpMode::StretchMinus:
+            return std::pow (p, 3 * w + 1);
         case WarpMode::Flex:
         {
             const double d = 2 * (w - 0.5), e = 2.5 * d;
@@ -43,7 +50,8 @@ double referencePhase (int m, double w, double p, double mod)
             const double t = std::clamp (0.5 + 0.8 * (w - 0.5), 0.08, 0.92);
             return p < t ? 0.5 * p / t : 0.5 + 0.5 * (p - t) / (1 - t);
         }
-        case WarpMode::Reflect: return p < 0.5 ? (w + 1) * 2 * p : (w + 1) * 2 * (1 - p);
+        case WarpMode::Reflect:
+            return p < 0.5 ? (w + 1) * 2 * p : (w + 1) * 2 * (1 - p);
         case WarpMode::CrossFmWave:
         case WarpMode::CrossPhase:
         case WarpMode::TexFm:
@@ -52,28 +60,36 @@ double referencePhase (int m, double w, double p, double mod)
             const double q = p + 1.5 * w * mod;
             return q - std::floor (q);
         }
-        default: return p;
+        default:
+            return p;
     }
 }
 
 double referenceOutput (int m, double w, double p, double s, double mod)
 {
     constexpr double pi = 3.14159265358979323846;
-    switch ((WarpMode) m)
+    switch ((WarpMode)m)
     {
-        case WarpMode::WindowSync: return s * std::sin (pi * p);
-        case WarpMode::Invert: return p < w ? -s : s;
+        case WarpMode::WindowSync:
+            return s * std::sin (pi * p);
+        case WarpMode::Invert:
+            return p < w ? -s : s;
         case WarpMode::BitStep:
         {
             const double n = std::max ((1 - 0.92 * w) * 32, 2.0);
             return std::round (n * s) / n;
         }
         case WarpMode::CurveMap:
-        case WarpMode::WaveFold: return std::sin (pi * s * (3.5 * w + 0.5));
-        case WarpMode::ValveDrive: return std::tanh (s * (6 * w + 1));
-        case WarpMode::CrossAmp: return s * (1 - w + w * (mod + 1) * 0.5);
-        case WarpMode::CrossRing: return s * (1 - w) + w * s * mod;
-        default: return s;
+        case WarpMode::WaveFold:
+            return std::sin (pi * s * (3.5 * w + 0.5));
+        case WarpMode::ValveDrive:
+            return std::tanh (s * (6 * w + 1));
+        case WarpMode::CrossAmp:
+            return s * (1 - w + w * (mod + 1) * 0.5);
+        case WarpMode::CrossRing:
+            return s * (1 - w) + w * s * mod;
+        default:
+            return s;
     }
 }
 
@@ -122,7 +138,8 @@ TEST (PhaseWarp, SlotWakesJustAboveTheThreshold)
 
     // Flex at its lowest active amount already bends the phase to nearly p^(1/3.5).
     EXPECT_NEAR (warpPhaseStage (mode (WarpMode::Flex), 0.0006f, 0.5f, 0.0f), std::pow (0.5, 1 / 3.497), 1e-4);
-    EXPECT_NEAR (warpOutputStage (mode (WarpMode::ValveDrive), 0.0006f, 0.3f, 0.5f, 0.0f), std::tanh (0.5 * 1.0036), 1e-6);
+    EXPECT_NEAR (warpOutputStage (mode (WarpMode::ValveDrive), 0.0006f, 0.3f, 0.5f, 0.0f), std::tanh (0.5 * 1.0036),
+                 1e-6);
 }
 
 TEST (PhaseWarp, PulseWidthAtFullAmountHoldsPhaseOneForTheLastTwentieth)
@@ -152,7 +169,7 @@ TEST (PhaseWarp, BitStepQuantisesToItsStepCount)
     {
         std::set<float> seen;
         for (int i = -1000; i <= 1000; ++i)
-            seen.insert (warpOutputStage (bits, w, 0.2f, (float) i / 1000.0f, 0.0f));
+            seen.insert (warpOutputStage (bits, w, 0.2f, (float)i / 1000.0f, 0.0f));
         return seen;
     };
 
@@ -185,7 +202,8 @@ TEST (PhaseWarp, BitStepQuantisesToItsStepCount)
 
 TEST (PhaseWarp, CrossModulationWrapsDownwardIntoTheCycle)
 {
-    for (int m : { mode (WarpMode::CrossFmWave), mode (WarpMode::CrossPhase), mode (WarpMode::TexFm), mode (WarpMode::SubFm) })
+    for (int m :
+         { mode (WarpMode::CrossFmWave), mode (WarpMode::CrossPhase), mode (WarpMode::TexFm), mode (WarpMode::SubFm) })
     {
         SCOPED_TRACE (m);
         // 0.2 - 1.5 * 0.5 = -0.55 -> 0.45 (truncation would give 0.55 or -0.55).
@@ -202,7 +220,10 @@ TEST (PhaseWarp, CrossModulationWrapsDownwardIntoTheCycle)
 
 TEST (PhaseWarp, ModesThatShareAFormulaGiveIdenticalResults)
 {
-    struct Group { WarpMode a, b; };
+    struct Group
+    {
+        WarpMode a, b;
+    };
     const Group groups[] = { { WarpMode::CrossPhase, WarpMode::CrossFmWave },
                              { WarpMode::TexFm, WarpMode::CrossFmWave },
                              { WarpMode::SubFm, WarpMode::CrossFmWave },
@@ -217,10 +238,11 @@ TEST (PhaseWarp, ModesThatShareAFormulaGiveIdenticalResults)
             for (float p : kPhases)
                 for (float mod : kMods)
                 {
-                    SCOPED_TRACE (testing::Message() << (int) g.a << " vs " << (int) g.b << " w " << w << " p " << p);
+                    SCOPED_TRACE (testing::Message() << (int)g.a << " vs " << (int)g.b << " w " << w << " p " << p);
                     EXPECT_EQ (warpPhaseStage (mode (g.a), w, p, mod), warpPhaseStage (mode (g.b), w, p, mod));
                     for (float s : kSamples)
-                        EXPECT_EQ (warpOutputStage (mode (g.a), w, p, s, mod), warpOutputStage (mode (g.b), w, p, s, mod));
+                        EXPECT_EQ (warpOutputStage (mode (g.a), w, p, s, mod),
+                                   warpOutputStage (mode (g.b), w, p, s, mod));
                 }
 }
 
@@ -247,10 +269,78 @@ TEST (PhaseWarp, BadNumbersNeverComeOutNonFinite)
     EXPECT_EQ (warpPhaseStage (mode (WarpMode::Off), 0.0f, nan, 0.0f), 0.0f);
     EXPECT_EQ (warpPhaseStage (mode (WarpMode::StretchMinus), 1.0f, nan, 0.0f), 0.0f);
     EXPECT_NEAR (warpPhaseStage (mode (WarpMode::PinchPlus), 1.0f, -0.75f, 0.0f), std::pow (0.25, 0.25), 1e-6);
-    EXPECT_NEAR (warpPhaseStage (mode (WarpMode::Flex), 0.1f, -1.5f, 0.0f), referencePhase (mode (WarpMode::Flex), 0.1, 0.5, 0.0), 1e-5);
+    EXPECT_NEAR (warpPhaseStage (mode (WarpMode::Flex), 0.1f, -1.5f, 0.0f),
+                 referencePhase (mode (WarpMode::Flex), 0.1, 0.5, 0.0), 1e-5);
     // A NaN modulator acts as silence on the cross modes.
     EXPECT_NEAR (warpPhaseStage (mode (WarpMode::CrossFmWave), 1.0f, 0.3f, nan), 0.3, 1e-7);
     EXPECT_NEAR (warpOutputStage (mode (WarpMode::CrossRing), 1.0f, 0.3f, 0.5f, nan), 0.0, 1e-7);
+}
+
+// The unison loops run four copies at a time and the rest one by one: every copy must get exactly
+// what the single-copy stages give, whatever the count, mode and phase (including bad ones).
+TEST (PhaseWarpTest, CopyLoopsMatchTheSingleCopyStagesExactly)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float source[] = { 0.0f, 0.13f, 0.5f,  0.77f, 0.999999f, -0.3f, 1.7f,  nan,
+                             inf,  0.25f, -5.7f, 0.61f, 2.4f,      0.04f, 0.95f, 0.42f };
+    const float amounts[] = { 0.0006f, 0.35f, 1.0f };
+
+    for (int m = 0; m < kNumWarpModes; ++m)
+        for (float w : amounts)
+            for (int count : { 1, 3, 4, 7, 16 })
+            {
+                SCOPED_TRACE (testing::Message() << "mode " << m << " w " << w << " count " << count);
+                float phases[16], samples[16];
+                std::copy (std::begin (source), std::end (source), phases);
+                for (int i = 0; i < 16; ++i)
+                    samples[i] = source[(i + 5) % 16] - 0.5f;
+
+                warpPhaseStageCopies (m, w, phases, count, -0.4f);
+                warpOutputStageCopies (m, w, phases, samples, count, 0.3f);
+                for (int i = 0; i < count; ++i)
+                {
+                    const float phase = warpPhaseStage (m, w, source[i], -0.4f);
+                    EXPECT_EQ (std::bit_cast<uint32_t> (phases[i]), std::bit_cast<uint32_t> (phase)) << "copy " << i;
+                    const float sample = warpOutputStage (m, w, phase, source[(i + 5) % 16] - 0.5f, 0.3f);
+                    EXPECT_EQ (std::bit_cast<uint32_t> (samples[i]), std::bit_cast<uint32_t> (sample)) << "copy " << i;
+                }
+                // Copies past the count are left alone.
+                for (int i = count; i < 16; ++i)
+                    EXPECT_EQ (std::bit_cast<uint32_t> (phases[i]), std::bit_cast<uint32_t> (source[i]));
+            }
+}
+
+// A mode without a phase (or output) stage passes that stage through apart from bad values, so the
+// voice may skip it.
+TEST (PhaseWarpTest, ModesWithoutAStageLeaveSaneValuesUnchanged)
+{
+    for (int m = 1; m < kNumWarpModes; ++m)
+        for (float p : { 0.0f, 0.3f, 0.99f, 1.4f })
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << m << " p " << p);
+            if (!warpHasPhaseStage (m))
+            {
+                EXPECT_EQ (warpPhaseStage (m, 0.7f, p, 0.2f), p);
+            }
+            if (!warpHasOutputStage (m))
+            {
+                EXPECT_EQ (warpOutputStage (m, 0.7f, p, 0.45f, 0.2f), 0.45f);
+            }
+        }
+    // Each stage-bearing mode does change something.
+    for (int m = 1; m < kNumWarpModes; ++m)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << m);
+        if (warpHasPhaseStage (m))
+        {
+            EXPECT_NE (warpPhaseStage (m, 0.7f, 0.3f, 0.2f), 0.3f);
+        }
+        if (warpHasOutputStage (m))
+        {
+            EXPECT_NE (warpOutputStage (m, 0.7f, 0.3f, 0.45f, 0.2f), 0.45f);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+// Sine and hyperbolic tangent for the per-sample paths: plain arithmetic and selects, so the
+// unison loops vectorise, within a few float roundings of the library functions.
+#pragma once
+
+#include "engine/Float4.h"
+
+namespace Brimlark
+{
+
+namespace fastmath_detail
+{
+// Beyond 2^22 half-turns a float argument has no fraction of a turn left to take the sine of.
+constexpr float kLargestTurns = 4194304.0f;
+constexpr float kInvPi = 0.318309886183790672f;
+// Pi in three pieces, the first two short enough that k * piece is exact for the k used here.
+constexpr float kPiA = 3.140625f;
+constexpr float kPiB = 9.67502593994140625e-4f;
+constexpr float kPiC = 1.509957990978376432e-7f;
+
+// Past this |x| the float tanh is 1 to the last bit.
+constexpr float kTanhSaturation = 7.90531110763549805f;
+constexpr float kTanhLinear = 0.0004f;
+} // namespace fastmath_detail
+
+// sin(x) for float or Float4. NaN and infinities give NaN, as std::sin does; finite arguments
+// beyond 2^22 pi give 0.
+template <typename V> inline V fastSin (V x) noexcept
+{
+    using namespace fastmath_detail;
+    const V turns = x * kInvPi;
+    const auto inRange = absOf (turns) < kLargestTurns;
+    const V safeTurns = select (inRange, turns, V {});
+    const V safeX = select (inRange, x, V {});
+
+    // Nearest whole number of half-turns; sin(x) = (-1)^k sin(x - k pi), |x - k pi| <= pi/2.
+    const V half = select (safeTurns < 0.0f, safeTurns - 0.5f, safeTurns + 0.5f);
+    const auto k = truncateToInt (half);
+    const V kf = toFloat (k);
+    const V r = ((safeX - kf * kPiA) - kf * kPiB) - kf * kPiC;
+
+    // Taylor series to r^11: the r^13 term is below 6e-8 at pi/2.
+    const V r2 = r * r;
+    const V poly =
+        -1.6666667e-1f + r2 * (8.3333333e-3f + r2 * (-1.9841270e-4f + r2 * (2.7557319e-6f + r2 * -2.5052108e-8f)));
+    const V s = r + r * r2 * poly;
+    const V signed_ = select ((k & 1) != 0, -s, s);
+    return select (inRange, signed_, x - x);
+}
+
+// tanh(x) for float or Float4, a rational fit accurate to a few float roundings; NaN stays NaN.
+template <typename V> inline V fastTanh (V x) noexcept
+{
+    using namespace fastmath_detail;
+    const V clamped =
+        select (x > kTanhSaturation, V {} + kTanhSaturation, select (x < -kTanhSaturation, V {} - kTanhSaturation, x));
+    const V x2 = clamped * clamped;
+    V p = x2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
+    p = p * x2 + -8.60467152213735e-11f;
+    p = p * x2 + 5.12229709037114e-08f;
+    p = p * x2 + 1.48572235717979e-05f;
+    p = p * x2 + 6.37261928875436e-04f;
+    p = p * x2 + 4.89352455891786e-03f;
+    p = p * clamped;
+    V q = x2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
+    q = q * x2 + 2.26843463243900e-03f;
+    q = q * x2 + 4.89352518554385e-03f;
+    return select (absOf (x) < kTanhLinear, x, p / q);
+}
+
+} // namespace Brimlark

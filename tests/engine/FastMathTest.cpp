@@ -1,0 +1,59 @@
+// Tests of the fast sine and hyperbolic tangent against the library functions, one lane and four.
+#include "engine/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Brimlark
+{
+namespace
+{
+
+TEST (FastMathTest, SineAndTanhStayWithinAFewRoundingsOfTheLibrary)
+{
+    struct Range
+    {
+        double from, to, step;
+    };
+    // The warp and filter paths call them on a few turns at most; the wide range checks the reduction.
+    const Range ranges[] = { { -1e-3, 1e-3, 1.7e-7 }, { -8.0, 8.0, 3.1e-4 }, { -400.0, 400.0, 0.0137 } };
+    for (const auto& range : ranges)
+        for (double x = range.from; x <= range.to; x += range.step)
+        {
+            const auto f = (float)x;
+            ASSERT_NEAR (fastSin (f), std::sin ((double)f), 3e-7 + 1e-7 * std::fabs (f) / 100.0) << "x " << f;
+            ASSERT_NEAR (fastTanh (f), std::tanh ((double)f), 4e-7) << "x " << f;
+        }
+}
+
+TEST (FastMathTest, FourLanesGiveTheSingleLaneResults)
+{
+    const Float4 x { -3.7f, 0.0f, 1.2e-5f, 25.0f };
+    const Float4 s = fastSin (x), t = fastTanh (x);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (s[i], fastSin (x[i]));
+        EXPECT_EQ (t[i], fastTanh (x[i]));
+    }
+}
+
+TEST (FastMathTest, EdgeValues)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE (std::isnan (fastSin (nan)));
+    EXPECT_TRUE (std::isnan (fastSin (inf)));
+    EXPECT_TRUE (std::isnan (fastTanh (nan)));
+    EXPECT_EQ (fastTanh (inf), 1.0f);
+    EXPECT_EQ (fastTanh (-inf), -1.0f);
+    EXPECT_EQ (fastTanh (30.0f), 1.0f);
+    EXPECT_EQ (fastSin (0.0f), 0.0f);
+    EXPECT_EQ (fastTanh (0.0f), 0.0f);
+    // Far beyond any musical argument the sine stays bounded.
+    EXPECT_LE (std::fabs (fastSin (3.0e30f)), 1.0f);
+}
+
+} // namespace
+} // namespace Brimlark
