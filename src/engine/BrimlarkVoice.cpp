@@ -2,7 +2,8 @@
 // state of the sub, noise and main oscillators, with the per-sample source renderer.
 #include "engine/BrimlarkVoice.h"
 
-#include "engine/Float4.h"
+#include "engine/SimdFloat.h"
+#include "engine/UnisonCopies.h"
 #include "engine/NoiseOscillator.h"
 #include "engine/OscillatorMath.h"
 #include "engine/PhaseWarp.h"
@@ -258,70 +259,107 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
         !(partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
         partials = makeSpectralPartials (osc.spectralMorph, osc.spectralTilt);
 
-    // The copies run stage by stage over small arrays, so each stage's mode is chosen once.
-    alignas (16) std::array<float, kMaxUnison> phases, samples;
-    float* running = unisonPhase[o].data();
-    auto phasesInRange = Int4 {} == 0;
-    for (int i = 0; i < kMaxUnison; i += 4)
-    {
-        const Float4 p = load4 (running + i);
-        phasesInRange &= (p >= 0.0f) & (p < 1.0f);
-    }
-    if ((phasesInRange[0] & phasesInRange[1] & phasesInRange[2] & phasesInRange[3]) != 0)
-    {
-        // advancePhase for a phase in 0..1 and a step in 0..0.48, without branches. Copies past
-        // the count advance by a step of 0 and are never heard.
-        for (int i = 0; i < kMaxUnison; i += 4)
-        {
-            const Float4 next = load4 (running + i) + load4 (steps + i);
-            const Float4 wrapped = select (next >= 1.0f, next - 1.0f, next);
-            store4 (running + i, wrapped);
-            store4 (phases.data() + i, wrapped);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < kMaxUnison; ++i)
-        {
-            running[i] = advancePhase (running[i], steps[i]);
-            phases[(size_t)i] = running[i];
-        }
-    }
-
     // A stage the slot's mode lacks would only clear non-finite values, which the table read
     // and the stages after it do themselves, so it is skipped.
-    if (warp1 && warpHasPhaseStage (mode1))
-        warpPhaseStageCopies (mode1, amount1, phases.data(), count, cross1);
-    if (warp2 && warpHasPhaseStage (mode2))
-        warpPhaseStageCopies (mode2, amount2, phases.data(), count, cross2);
+    const bool phaseStage1 = warp1 && warpHasPhaseStage (mode1), phaseStage2 = warp2 && warpHasPhaseStage (mode2);
+    const bool outputStage1 = warp1 && warpHasOutputStage (mode1), outputStage2 = warp2 && warpHasOutputStage (mode2);
 
-    if (osc.mode == (int)OscEngineMode::Wavetable)
-        readWavetableCopies (bank, osc.bank, position, phases.data(), samples.data(), count);
-    else
-        for (int i = 0; i < count; ++i)
-            samples[(size_t)i] =
-                evaluateEngineModeSample (osc, bank, position, phases[(size_t)i], time, velocity, pitch, partials);
-
-    // Both output stages see the final phase.
-    if (warp1 && warpHasOutputStage (mode1))
-        warpOutputStageCopies (mode1, amount1, phases.data(), samples.data(), count, cross1);
-    if (warp2 && warpHasOutputStage (mode2))
-        warpOutputStageCopies (mode2, amount2, phases.data(), samples.data(), count, cross2);
-
-    Float4 sums4Left {}, sums4Right {};
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    if (osc.mode == (int)OscEngineMode::Wavetable && bank.getNumTables() > 0)
     {
-        const Float4 s = load4 (samples.data() + i);
-        sums4Left += s * load4 (layout.gainLeft.data() + i);
-        sums4Right += s * load4 (layout.gainRight.data() + i);
+        // The common case: every stage of every copy in one pass.
+        const FramePair pair = framePairAt (bank, osc.bank, position);
+        UnisonCopyJob job;
+        job.runningPhases = unisonPhase[o].data();
+        job.steps = steps;
+        job.gainLeft = layout.gainLeft.data();
+        job.gainRight = layout.gainRight.data();
+        job.count = count;
+        job.mode1 = mode1;
+        job.mode2 = mode2;
+        job.amount1 = amount1;
+        job.amount2 = amount2;
+        job.mod1 = finiteOrZero (cross1);
+        job.mod2 = finiteOrZero (cross2);
+        job.phaseStage1 = phaseStage1;
+        job.phaseStage2 = phaseStage2;
+        job.outputStage1 = outputStage1;
+        job.outputStage2 = outputStage2;
+        job.lowerFrame = pair.lower;
+        job.upperFrame = pair.upper;
+        job.frameWeight = pair.weight;
+        const CopySums sums = renderWavetableCopies (job);
+        sumLeft = sums.left;
+        sumRight = sums.right;
     }
-    float sumLeft = sumOfLanes (sums4Left), sumRight = sumOfLanes (sums4Right);
-    for (; i < count; ++i)
+    else
     {
-        const auto c = (size_t)i;
-        sumLeft += samples[c] * layout.gainLeft[c];
-        sumRight += samples[c] * layout.gainRight[c];
+        // Other engines: the copies run stage by stage over small arrays, each stage's mode chosen once.
+        alignas (16) std::array<float, kMaxUnison> phases, samples;
+        float* running = unisonPhase[o].data();
+        auto phasesInRange = Int4 {} == 0;
+        // Whole groups of four cover the copies; those past the count advance by a step of 0.
+        const int lanes = (count + 3) & ~3;
+        for (int i = 0; i < lanes; i += 4)
+        {
+            const Float4 p = load4 (running + i);
+            phasesInRange &= (p >= 0.0f) & (p < 1.0f);
+        }
+        if (allLanes (phasesInRange))
+        {
+            // advancePhase for a phase in 0..1 and a step in 0..0.48, without branches. Copies past
+            // the count advance by a step of 0 and are never heard.
+            for (int i = 0; i < lanes; i += 4)
+            {
+                const Float4 next = load4 (running + i) + load4 (steps + i);
+                const Float4 wrapped = select (next >= 1.0f, next - 1.0f, next);
+                store4 (running + i, wrapped);
+                store4 (phases.data() + i, wrapped);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < lanes; ++i)
+            {
+                running[i] = advancePhase (running[i], steps[i]);
+                phases[(size_t)i] = running[i];
+            }
+        }
+
+        if (phaseStage1)
+            warpPhaseStageCopies (mode1, amount1, phases.data(), count, cross1);
+        if (phaseStage2)
+            warpPhaseStageCopies (mode2, amount2, phases.data(), count, cross2);
+
+        if (osc.mode == (int)OscEngineMode::Wavetable)
+            readWavetableCopies (bank, osc.bank, position, phases.data(), samples.data(), count);
+        else
+            for (int i = 0; i < count; ++i)
+                samples[(size_t)i] =
+                    evaluateEngineModeSample (osc, bank, position, phases[(size_t)i], time, velocity, pitch, partials);
+
+        // Both output stages see the final phase.
+        if (outputStage1)
+            warpOutputStageCopies (mode1, amount1, phases.data(), samples.data(), count, cross1);
+        if (outputStage2)
+            warpOutputStageCopies (mode2, amount2, phases.data(), samples.data(), count, cross2);
+
+        Float4 sums4Left {}, sums4Right {};
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            const Float4 s = load4 (samples.data() + i);
+            sums4Left += s * load4 (layout.gainLeft.data() + i);
+            sums4Right += s * load4 (layout.gainRight.data() + i);
+        }
+        sumLeft = sumOfLanes (sums4Left);
+        sumRight = sumOfLanes (sums4Right);
+        for (; i < count; ++i)
+        {
+            const auto c = (size_t)i;
+            sumLeft += samples[c] * layout.gainLeft[c];
+            sumRight += samples[c] * layout.gainRight[c];
+        }
     }
 
     const float left = kOscOutputScale * level * sumLeft;
@@ -331,16 +369,8 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
     return { left, right, mono };
 }
 
-void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,
-                          float* samples, int count) noexcept
+FramePair framePairAt (const WavetableBank& bank, int tableIndex, float position) noexcept
 {
-    if (bank.getNumTables() == 0)
-    {
-        std::fill (samples, samples + count, 0.0f);
-        return;
-    }
-
-    // The frame pair depends only on the position, shared by every copy.
     const TableData& table = bank.table (tableIndex);
     int lowerFrame = 0, upperFrame = 1;
     float weight = 0.0f;
@@ -359,8 +389,23 @@ void readWavetableCopies (const WavetableBank& bank, int tableIndex, float posit
         upperFrame = std::min (lowerFrame + 1, kFramesPerTable - 1);
         weight = f - (float)lowerFrame;
     }
-    const float* lower = table.frame (lowerFrame);
-    const float* upper = table.frame (upperFrame);
+    return { table.frame (lowerFrame), table.frame (upperFrame), weight };
+}
+
+void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,
+                          float* samples, int count) noexcept
+{
+    if (bank.getNumTables() == 0)
+    {
+        std::fill (samples, samples + count, 0.0f);
+        return;
+    }
+
+    // The frame pair depends only on the position, shared by every copy.
+    const FramePair pair = framePairAt (bank, tableIndex, position);
+    const float* lower = pair.lower;
+    const float* upper = pair.upper;
+    const float weight = pair.weight;
 
     // Fraction of the cycle; phases that are not finite numbers (or too large to have one) read 0.
     constexpr int mask = kSamplesPerFrame - 1;
@@ -368,11 +413,25 @@ void readWavetableCopies (const WavetableBank& bank, int tableIndex, float posit
     for (; i + 4 <= count; i += 4)
     {
         const Float4 phase = load4 (phases + i);
-        const Float4 fraction = select (absOf (phase) < kLargestFractionalPhase, phase - floorOf (phase), Float4 {});
-        const Float4 x = fraction * (float)kSamplesPerFrame;
-        const Int4 i0 = truncateToInt (x) & mask;
+        Float4 x, t;
+        Int4 i0;
+        if (allLanes ((phase >= 0.0f) & (phase < kLargestFractionalPhase)))
+        {
+            // The usual case: floor is truncation for these phases.
+            const Float4 fraction = phase - toFloat (truncateToInt (phase));
+            x = fraction * (float)kSamplesPerFrame;
+            const Int4 whole = truncateToInt (x);
+            i0 = whole & mask;
+            t = x - toFloat (whole);
+        }
+        else
+        {
+            const Float4 fraction = select (absOf (phase) < kLargestFractionalPhase, phase - floorOf (phase), Float4 {});
+            x = fraction * (float)kSamplesPerFrame;
+            i0 = truncateToInt (x) & mask;
+            t = x - floorOf (x);
+        }
         const Int4 i1 = (i0 + 1) & mask;
-        const Float4 t = x - floorOf (x);
         const Float4 lower0 { lower[i0[0]], lower[i0[1]], lower[i0[2]], lower[i0[3]] };
         const Float4 lower1 { lower[i1[0]], lower[i1[1]], lower[i1[2]], lower[i1[3]] };
         const Float4 upper0 { upper[i0[0]], upper[i0[1]], upper[i0[2]], upper[i0[3]] };

@@ -125,6 +125,17 @@ private:
     std::array<SpectralPartials, kNumMainOscs> spectralPartials {};
 };
 
+// The two frames a wavetable position falls between and the weight of the upper one; the bank
+// must hold a table.
+struct FramePair
+{
+    const float* lower = nullptr;
+    const float* upper = nullptr;
+    float weight = 0.0f;
+};
+
+FramePair framePairAt (const WavetableBank& bank, int tableIndex, float position) noexcept;
+
 // Bilinear wavetable reads of `count` copies at one frame position: the same values as
 // WavetableBank::sample with the frame pair looked up once.
 void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,

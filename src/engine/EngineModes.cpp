@@ -2,6 +2,7 @@
 #include "engine/EngineModes.h"
 
 #include "engine/OscillatorMath.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -18,7 +19,7 @@ namespace
         const float u = g / width;
         if (! (u >= 0.0f && u <= 1.0f))
             return 0.0f;
-        return 0.5f * (1.0f - std::cos (kTwoPi * u));
+        return 0.5f * (1.0f - fastCos (kTwoPi * u));
     }
 } // namespace
 
@@ -47,10 +48,10 @@ float multisampleModeSample (const MainOscState& osc, const WavetableBank& bank,
 
     const float w = kTwoPi * p;
     const float body = 0.62f * (0.45f + 0.45f * gs)
-                       * (((1.0f - 0.35f * k) * 0.28f * gs + 0.18f) * std::sin (3.0f * w + 0.55f)
-                          + (0.32f + 0.35f * gs) * std::sin (2.0f * w + 0.25f) + std::sin (w));
-    const float attack = (0.38f * std::sin (4.0f * w + 0.3f) + 0.24f * std::sin (7.0f * w)) * e * (0.45f + 0.55f * vs);
-    return std::tanh (1.18f * (body + (1.0f - 0.55f * gs) * s + attack));
+                       * (((1.0f - 0.35f * k) * 0.28f * gs + 0.18f) * fastSin (3.0f * w + 0.55f)
+                          + (0.32f + 0.35f * gs) * fastSin (2.0f * w + 0.25f) + fastSin (w));
+    const float attack = (0.38f * fastSin (4.0f * w + 0.3f) + 0.24f * fastSin (7.0f * w)) * e * (0.45f + 0.55f * vs);
+    return fastTanh (1.18f * (body + (1.0f - 0.55f * gs) * s + attack));
 }
 
 float sampleModeSample (const MainOscState& osc, const WavetableBank& bank, float a, float p, float t) noexcept
@@ -58,12 +59,12 @@ float sampleModeSample (const MainOscState& osc, const WavetableBank& bank, floa
     const float gd = osc.grainDensity; // "SCAN"
     const float gs = osc.grainSize;    // "LOOP"
     const float ft = osc.spectralTilt; // "FORM"
-    const float c = std::cos ((2.4f * gd + 0.2f) * kTwoPi * t);
+    const float c = fastCos ((2.4f * gd + 0.2f) * kTwoPi * t);
     const float depth = (0.92f * gs + 0.08f) * (1.0f - c) * 0.5f;
     const float pos = clampUnit ((1.0f - 0.6f * a) * depth + a);
 
     const float q = std::fmod ((2.2f * ft + 0.65f) * p, 1.0f);
-    const float window = std::sin (kPi * p);
+    const float window = fastSin (kPi * p);
     const float s = bank.sample (osc.bank, pos, q);
 
     const TableData& table = bank.table (osc.bank);
@@ -90,7 +91,7 @@ float granularModeSample (const MainOscState& osc, const WavetableBank& bank, fl
     const float g2 = std::fmod (1.19f * ratio * p - 0.73f * drift + 0.333f, 1.0f);
     const float g3 = std::fmod (0.83f * ratio * p + 1.31f * drift + 0.667f, 1.0f);
 
-    const float pos1 = clampUnit (a + 0.5f * j * std::sin (3.1f * drift));
+    const float pos1 = clampUnit (a + 0.5f * j * fastSin (3.1f * drift));
     const float pos2 = clampUnit (a + j);
     const float pos3 = clampUnit (a - j);
 
@@ -131,11 +132,11 @@ float spectralModeSample (const MainOscState& osc, const WavetableBank& bank, fl
     for (size_t i = 0; i < (size_t) kSpectralPartials; ++i)
     {
         const float k = (float) (i + 1);
-        sum += partials.amplitude[i] * std::sin (partials.ratio[i] * kTwoPi * p + 0.35f * k * k * sm + k * a);
+        sum += partials.amplitude[i] * fastSin (partials.ratio[i] * kTwoPi * p + 0.35f * k * k * sm + k * a);
     }
 
     const float mix = 0.42f * (1.0f - 0.45f * sm);
-    return std::tanh (1.15f * (mix * l + 0.22f * n + (1.0f - mix) * sum / partials.norm));
+    return fastTanh (1.15f * (mix * l + 0.22f * n + (1.0f - mix) * sum / partials.norm));
 }
 
 float evaluateEngineModeSample (const MainOscState& osc, const WavetableBank& bank, float position, float phase,

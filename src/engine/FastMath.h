@@ -2,9 +2,11 @@
 // unison loops vectorise, within a few float roundings of the library functions.
 #pragma once
 
-#include "engine/Float4.h"
+#include "engine/SimdFloat.h"
 
 namespace Brimlark
+{
+inline namespace BRIMLARK_SIMD_TARGET
 {
 
 namespace fastmath_detail
@@ -22,9 +24,9 @@ constexpr float kTanhSaturation = 7.90531110763549805f;
 constexpr float kTanhLinear = 0.0004f;
 } // namespace fastmath_detail
 
-// sin(x) for float or Float4. NaN and infinities give NaN, as std::sin does; finite arguments
+// sin(x) for float or a vector. NaN and infinities give NaN, as std::sin does; finite arguments
 // beyond 2^22 pi give 0.
-template <typename V> inline V fastSin (V x) noexcept
+template <typename V> BRIMLARK_SIMD V fastSin (V x) noexcept
 {
     using namespace fastmath_detail;
     const V turns = x * kInvPi;
@@ -47,8 +49,11 @@ template <typename V> inline V fastSin (V x) noexcept
     return select (inRange, signed_, x - x);
 }
 
-// tanh(x) for float or Float4, a rational fit accurate to a few float roundings; NaN stays NaN.
-template <typename V> inline V fastTanh (V x) noexcept
+// cos(x) as the sine a quarter turn on.
+template <typename V> BRIMLARK_SIMD V fastCos (V x) noexcept { return fastSin (x + 1.57079632679489662f); }
+
+// tanh(x) for float or a vector, a rational fit accurate to a few float roundings; NaN stays NaN.
+template <typename V> BRIMLARK_SIMD V fastTanh (V x) noexcept
 {
     using namespace fastmath_detail;
     const V clamped =
@@ -67,4 +72,5 @@ template <typename V> inline V fastTanh (V x) noexcept
     return select (absOf (x) < kTanhLinear, x, p / q);
 }
 
+} // namespace BRIMLARK_SIMD_TARGET
 } // namespace Brimlark

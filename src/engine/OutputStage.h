@@ -1,6 +1,8 @@
 // The last steps of every output sample: master gain and the soft clip.
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <cmath>
 
 namespace Brimlark
@@ -25,7 +27,7 @@ inline float softClip (float x) noexcept
     const float a = std::fabs (x);
     if (! (a > kSoftClipKnee))
         return x == x ? x : 0.0f;
-    const float bent = kSoftClipKnee + kSoftClipRange * std::tanh ((a - kSoftClipKnee) / kSoftClipRange);
+    const float bent = kSoftClipKnee + kSoftClipRange * fastTanh ((a - kSoftClipKnee) / kSoftClipRange);
     return x < 0.0f ? -bent : bent;
 }
 

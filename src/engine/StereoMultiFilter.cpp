@@ -1,6 +1,7 @@
 // One voice's stereo filter: drive, the three feedback combs, two zero-delay SVF stages, dry/wet.
 #include "engine/SynthEnums.h"
 #include "engine/StereoMultiFilter.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ namespace
     {
         if (! (drv > kDriveThreshold))
             return x;
-        return std::tanh (x * (2.8f * drv + 1.0f)) / (1.45f * drv + 1.0f);
+        return fastTanh (x * (2.8f * drv + 1.0f)) / (1.45f * drv + 1.0f);
     }
 
     struct SvfCoefficients
@@ -92,7 +93,7 @@ namespace
     float secondStageSaturation (float low1, float fm) noexcept
     {
         const float q = 1.35f * fm + 1.15f;
-        return 0.85f * std::tanh (q * low1) / std::tanh (q);
+        return 0.85f * fastTanh (q * low1) / fastTanh (q);
     }
 
     // Low/band/high blend of the morphing models: fm 0 low, 0.5 band, 1 high.
@@ -125,7 +126,7 @@ namespace
             case FilterModel::StagePhase: return 0.75f * (s1.low + s1.high);
             case FilterModel::VowelI:
             case FilterModel::VowelII: return 0.72f * (0.25f * s1.low + 1.1f * s1.band + 0.55f * s2.band);
-            case FilterModel::HowlLp: return 0.78f * std::tanh (1.25f * ((1.6f * fm + 0.6f) * s1.band + s1.low));
+            case FilterModel::HowlLp: return 0.78f * fastTanh (1.25f * ((1.6f * fm + 0.6f) * s1.band + s1.low));
             default: return morphOutput (s1, fm); // Hornet, TiltIsolator, ZeroDelaySvf, unknown values
         }
     }
@@ -162,7 +163,7 @@ namespace
         const float older = line[(size_t) ((writeIndex - delay.whole - 1) & kCombMask)];
         // A poisoned line value is dropped rather than fed back forever.
         const float y = finiteOrZero ((1.0f - delay.fraction) * newer + delay.fraction * older);
-        line[(size_t) writeIndex] = std::tanh (y * feedback + u);
+        line[(size_t) writeIndex] = fastTanh (y * feedback + u);
         return y;
     }
 

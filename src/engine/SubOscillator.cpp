@@ -3,6 +3,7 @@
 #include "engine/SubOscillator.h"
 
 #include "engine/OscillatorMath.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -13,8 +14,8 @@ float subShape (int shape, float x) noexcept
 {
     switch (shape)
     {
-        case 0: return std::sin (kTwoPi * x);
-        case 1: return 0.9f * std::tanh (1.65f * std::sin (kTwoPi * x));
+        case 0: return fastSin (kTwoPi * x);
+        case 1: return 0.9f * fastTanh (1.65f * fastSin (kTwoPi * x));
         case 2:
         {
             const float shifted = x - 0.25f;
@@ -35,7 +36,7 @@ float sourceLevel (float level, float levelMod) noexcept
 SourceSample panSource (float mono, float pan) noexcept
 {
     const float angle = (clampOr (pan, -1.0f, 1.0f, 0.0f) + 1.0f) * kPi * 0.25f;
-    return { mono * std::cos (angle), mono * std::sin (angle), mono };
+    return { mono * fastCos (angle), mono * fastSin (angle), mono };
 }
 
 float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, float sampleRate) noexcept

@@ -1,6 +1,8 @@
 // The shared vocabulary of the synth: enumerations stored as plain integers, and their texts.
 #pragma once
 
+#include "engine/WarpMode.h"
+
 #include <juce_core/juce_core.h>
 
 namespace juce
@@ -61,14 +63,6 @@ enum class RouteDest : int
     Filter1 = 0, Filter2, Filter1And2, MainBus, Bus1, Bus2, DirectOut
 };
 constexpr int kNumRouteDests = 7;
-
-enum class WarpMode : int
-{
-    Off = 0, HardSync, WindowSync, PinchPlus, StretchMinus, Flex, PulseWidth, SkewPlus, SkewMinus,
-    SkewBipolar, Invert, Reflect, BitStep, CurveMap, WaveFold, ValveDrive, DampLp, EdgeHp,
-    CrossFmWave, CrossPhase, CrossAmp, CrossRing, TexFm, SubFm
-};
-constexpr int kNumWarpModes = 24;
 
 enum class FilterModel : int
 {

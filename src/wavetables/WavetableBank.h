@@ -1,6 +1,8 @@
 // The one store of wavetables and noise samples, with the sampling every oscillator reads through.
 #pragma once
 
+#include "wavetables/TableGeometry.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -9,8 +11,6 @@
 namespace Brimlark
 {
 
-constexpr int kFramesPerTable = 64;
-constexpr int kSamplesPerFrame = 2048;
 constexpr int kSourceAudioLength = 16384;
 constexpr int kNoiseLength = 32768;
 constexpr int kNoiseCount = 12;

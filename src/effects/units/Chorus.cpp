@@ -1,5 +1,6 @@
 // Chorus: two modulated taps per channel, a low-pass and saturated feedback.
 #include "effects/units/Chorus.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -10,8 +11,8 @@ void processChorus (float& left, float& right, const FXUnitParams& p, SingleFXSl
 {
     const float dryL = left, dryR = right;
     s.chorusPhase = advancePhase (s.chorusPhase, 0.08f + 4.5f * p.param1, sr);
-    const float sn = std::sin (kTwoPi * s.chorusPhase);
-    const float cs = std::cos (kTwoPi * s.chorusPhase);
+    const float sn = fastSin (kTwoPi * s.chorusPhase);
+    const float cs = fastCos (kTwoPi * s.chorusPhase);
 
     const float samplesPerMs = sr * 0.001f;
     const float d1 = (1.0f + 18.0f * p.param2) * samplesPerMs;
@@ -29,8 +30,8 @@ void processChorus (float& left, float& right, const FXUnitParams& p, SingleFXSl
     s.chorusLowPass[1] += (wetR - s.chorusLowPass[1]) * coef;
     const float filteredL = s.chorusLowPass[0], filteredR = s.chorusLowPass[1];
 
-    s.shortL[(std::size_t) w] = std::tanh (0.72f * p.param5 * filteredL + dryL);
-    s.shortR[(std::size_t) w] = std::tanh (0.72f * p.param5 * filteredR + dryR);
+    s.shortL[(std::size_t) w] = fastTanh (0.72f * p.param5 * filteredL + dryL);
+    s.shortR[(std::size_t) w] = fastTanh (0.72f * p.param5 * filteredR + dryR);
     s.shortWrite = (w + 1) & kShortLineMask;
 
     left = (1.0f - 0.42f * p.mix) * dryL + 0.78f * p.mix * filteredL;

@@ -1,5 +1,6 @@
 // Delay: long stereo echo with a band-limited, soft-saturated feedback path and ping-pong.
 #include "effects/units/Delay.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -47,8 +48,8 @@ void processDelay (float& left, float& right, const FXUnitParams& p, SingleFXSlo
 
     const float g = clampSafe (p.param3, 0.0f, 0.88f);
     const bool pingPong = p.mode == 1;
-    s.longL[(std::size_t) w] = std::tanh (dryL + g * (pingPong ? e[1] : e[0]));
-    s.longR[(std::size_t) w] = std::tanh (dryR + g * (pingPong ? e[0] : e[1]));
+    s.longL[(std::size_t) w] = fastTanh (dryL + g * (pingPong ? e[1] : e[0]));
+    s.longR[(std::size_t) w] = fastTanh (dryR + g * (pingPong ? e[0] : e[1]));
     s.longWrite = (w + 1) & kLongLineMask;
 
     left = (1.0f - 0.25f * mix) * dryL + 0.72f * mix * e[0];

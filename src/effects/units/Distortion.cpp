@@ -1,5 +1,6 @@
 // Distortion: drive, bias and one of seven shapers, with an optional pre or post filter.
 #include "effects/units/Distortion.h"
+#include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +33,12 @@ float distortionShape (int algorithm, float x, float bias) noexcept
 {
     switch (algorithm)
     {
-        case 0: return std::tanh (0.18f * x * x + x) - std::tanh (bias); // Tube
+        case 0: return fastTanh (0.18f * x * x + x) - fastTanh (bias); // Tube
         case 1: return x / (std::abs (x) + 1.0f);                        // SoftSin
-        case 2: return std::sin (1.45f * x);                             // Wavefold
+        case 2: return fastSin (1.45f * x);                             // Wavefold
         case 3: return std::clamp (x, -0.8f, 0.8f);                      // HardClip
-        case 4: return std::tanh (1.25f * std::abs (x) - 0.35f);         // Rectify
-        case 6: return x >= 0.0f ? std::tanh (1.35f * x) : std::sin (x); // Asym Fold
+        case 4: return fastTanh (1.25f * std::abs (x) - 0.35f);         // Rectify
+        case 6: return x >= 0.0f ? fastTanh (1.35f * x) : fastSin (x); // Asym Fold
         default: return x;
     }
 }
@@ -84,7 +85,7 @@ void processDistortion (float& left, float& right, const FXUnitParams& p, Single
         if (algorithm == kDownsampleAlgorithm)
         {
             if (takeNewValue)
-                s.downsampleHeld[ch] = std::round (std::tanh (0.35f * x) * levels) / levels;
+                s.downsampleHeld[ch] = std::round (fastTanh (0.35f * x) * levels) / levels;
             x = s.downsampleHeld[ch];
         }
         else

@@ -1,5 +1,6 @@
 // Ensemble 3D: several modulated voices from the short lines plus early reflections for space.
 #include "effects/units/Ensemble3D.h"
+#include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,8 @@ void processEnsemble3D (float& left, float& right, const FXUnitParams& p, Single
     for (int k = 0; k < voices; ++k)
     {
         const float angle = kTwoPi * ((float) k / (float) voices + s.ensemblePhase);
-        voicesL += readFractional (s.shortL, w, 110.0f + 38.0f * (float) k + std::sin (angle) * depth);
-        voicesR += readFractional (s.shortR, w, 135.0f + 41.0f * (float) k + std::cos (angle) * depth);
+        voicesL += readFractional (s.shortL, w, 110.0f + 38.0f * (float) k + fastSin (angle) * depth);
+        voicesR += readFractional (s.shortR, w, 135.0f + 41.0f * (float) k + fastCos (angle) * depth);
     }
     const float norm = 1.0f / std::sqrt ((float) voices);
     voicesL *= norm;

@@ -1,5 +1,6 @@
 // Filter unit: a driven two-pole state-variable filter with stereo cutoff spread.
 #include "effects/units/FilterUnit.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ void processFilterUnit (float& left, float& right, const FXUnitParams& p, Single
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
         const float dry = *io[ch];
-        const auto o = tickSvf (s.filterUnit[ch], std::tanh (inputGain * dry), svfG (hz[ch], sr), k);
+        const auto o = tickSvf (s.filterUnit[ch], fastTanh (inputGain * dry), svfG (hz[ch], sr), k);
         float filtered = o.lp; // 0 "MG Low 24", 1 "Low 12"
         switch (type)
         {

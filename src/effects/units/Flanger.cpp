@@ -1,5 +1,6 @@
 // Flanger: a short modulated delay per channel with bipolar, soft-saturated feedback.
 #include "effects/units/Flanger.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -13,16 +14,16 @@ void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXS
     const float rate = (p.flag1 && bpm > 20.0f) ? syncedLfoRateHz (bpm, p.param1)
                                                 : 0.08f + 6.0f * p.param1 * p.param1;
     s.flangerPhase = advancePhase (s.flangerPhase, rate, sr);
-    const float modL = std::sin (kTwoPi * s.flangerPhase);
-    const float modR = std::sin (kTwoPi * (s.flangerPhase + p.param4));
+    const float modL = fastSin (kTwoPi * s.flangerPhase);
+    const float modR = fastSin (kTwoPi * (s.flangerPhase + p.param4));
 
     const int w = s.flangerWrite;
     const float yL = readFractional (s.flangerL, w, 8.0f + 240.0f * p.param2 * (modL + 1.0f) * 0.5f);
     const float yR = readFractional (s.flangerR, w, 8.0f + 240.0f * p.param2 * (modR + 1.0f) * 0.5f);
 
     const float feedback = (p.param3 - 0.5f) * 1.84f; // bipolar
-    s.flangerL[(std::size_t) w] = std::tanh (yL * feedback + dryL);
-    s.flangerR[(std::size_t) w] = std::tanh (dryR + feedback * yR);
+    s.flangerL[(std::size_t) w] = fastTanh (yL * feedback + dryL);
+    s.flangerR[(std::size_t) w] = fastTanh (dryR + feedback * yR);
     s.flangerWrite = (w + 1) & kShortLineMask;
 
     left = mixDryWet (dryL, (yL + dryL) * 0.5f, p.mix);

@@ -1,5 +1,6 @@
 // Phaser: a swept chain of first-order all-passes with saturated feedback.
 #include "effects/units/Phaser.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 #include <numbers>
@@ -34,8 +35,8 @@ void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSl
     const float rate = (p.flag1 && bpm > 20.0f) ? syncedLfoRateHz (bpm, p.param1)
                                                 : 0.08f + 5.0f * p.param1 * p.param1;
     s.phaserPhase = advancePhase (s.phaserPhase, rate, sr);
-    const float sweepL = std::sin (kTwoPi * s.phaserPhase);
-    const float sweepR = std::sin (kTwoPi * (s.phaserPhase + p.param5));
+    const float sweepL = fastSin (kTwoPi * s.phaserPhase);
+    const float sweepR = fastSin (kTwoPi * (s.phaserPhase + p.param5));
 
     const float centre = 120.0f * std::pow (25.0f, p.param3);
     const float coef[2] = { phaserAllpassCoefficient (centre, sweepL, p.param2, sr),
@@ -46,7 +47,7 @@ void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSl
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
         const float dry = *io[ch];
-        float x = std::tanh (0.86f * p.param4 * s.phaserFeedback[ch] + dry);
+        float x = fastTanh (0.86f * p.param4 * s.phaserFeedback[ch] + dry);
         for (int i = 0; i < stages; ++i)
             x = tickAllpass (s.phaserStages[ch][(std::size_t) i], x, coef[ch]);
         s.phaserFeedback[ch] = x;

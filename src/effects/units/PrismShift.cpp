@@ -1,5 +1,6 @@
 // Prism shift: a feedback frequency shifter with spread, direction, delay, blur and balance.
 #include "effects/units/PrismShift.h"
+#include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ void processPrismShift (float& left, float& right, const FXUnitParams& p, Single
     float wet[2];
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
-        const float u = std::tanh (feedback * delayed[ch] + in[ch]);
+        const float u = fastTanh (feedback * delayed[ch] + in[ch]);
         // Chain A one sample late lags chain B by 90 degrees across the audio band, so B is the
         // in-phase part and late A the quadrature part; the shifted sum then moves up by the shift.
         const float i = runQuadratureChain (s.prismChainB[ch], kQuadratureChainB, u);
@@ -90,7 +91,7 @@ void processPrismShift (float& left, float& right, const FXUnitParams& p, Single
 
         s.prismPhase[ch] = advancePhase (s.prismPhase[ch], channelHz[ch], sr);
         const float angle = kTwoPi * s.prismPhase[ch];
-        const float c = std::cos (angle), sn = std::sin (angle);
+        const float c = fastCos (angle), sn = fastSin (angle);
         const float shifted = i * c - q * sn;
         const float mirrored = i * c + q * sn;
         float y = wu * shifted + wd * mirrored;

@@ -1,5 +1,6 @@
 // Reverb: pre-delay, two identical comb/all-pass paths, low cut, spin and width.
 #include "effects/units/Reverb.h"
+#include "engine/FastMath.h"
 
 #include <cmath>
 
@@ -71,7 +72,7 @@ void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSl
     if (p.param6 > 0.02f)
     {
         s.reverbSpinPhase = advancePhase (s.reverbSpinPhase, 0.4f + 2.2f * p.param6, sr);
-        const float k = 0.18f * p.param6 * std::sin (kTwoPi * s.reverbSpinPhase);
+        const float k = 0.18f * p.param6 * fastSin (kTwoPi * s.reverbSpinPhase);
         const float a = path[0], b = path[1];
         path[0] = a + k * b;
         path[1] = b - k * a;

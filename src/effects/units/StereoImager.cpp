@@ -1,5 +1,6 @@
 // Stereo imager: two-band mid/side width, haas delay, rotation and the goniometer ring.
 #include "effects/units/StereoImager.h"
+#include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ void processStereoImager (float& left, float& right, const FXUnitParams& p, Sing
     const float rotation = (p.param5 - 0.5f) * 1.4137167f; // radians, +-81 degrees
     if (std::abs (rotation) > 0.005f)
     {
-        const float c = std::cos (rotation), sn = std::sin (rotation);
+        const float c = fastCos (rotation), sn = fastSin (rotation);
         const float l = outL * c - outR * sn;
         outR = outL * sn + outR * c;
         outL = l;

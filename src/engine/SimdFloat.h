@@ -1,0 +1,114 @@
+// Four- and eight-lane float vectors for the per-copy oscillator stages, with scalar twins of
+// every helper so one formula template serves a single copy and a group of copies.
+//
+// The eight-lane forms exist only in a translation unit built for AVX2 (chosen at run time). That
+// unit defines BRIMLARK_SIMD_TARGET first, so everything below gets its own names there and the
+// linker can never hand an AVX2 copy of a helper to code that runs on any x86-64 processor.
+#pragma once
+
+#include <immintrin.h>
+
+#ifndef BRIMLARK_SIMD_TARGET
+    #define BRIMLARK_SIMD_TARGET baseline
+#endif
+
+#define BRIMLARK_SIMD inline __attribute__ ((always_inline))
+
+namespace Brimlark
+{
+inline namespace BRIMLARK_SIMD_TARGET
+{
+
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = int __attribute__ ((vector_size (16)));
+#ifdef __AVX2__
+using Float8 = float __attribute__ ((vector_size (32)));
+using Int8 = int __attribute__ ((vector_size (32)));
+#endif
+
+BRIMLARK_SIMD Float4 splat4 (float x) noexcept { return Float4 { x, x, x, x }; }
+
+template <typename V> BRIMLARK_SIMD V loadLanes (const float* p) noexcept
+{
+    V v;
+    __builtin_memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename V> BRIMLARK_SIMD void storeLanes (float* p, V v) noexcept { __builtin_memcpy (p, &v, sizeof v); }
+
+BRIMLARK_SIMD Float4 load4 (const float* p) noexcept { return loadLanes<Float4> (p); }
+BRIMLARK_SIMD void store4 (float* p, Float4 v) noexcept { storeLanes (p, v); }
+
+// mask ? a : b, lane by lane (a mask lane is all ones or all zeros, as comparisons give).
+BRIMLARK_SIMD Float4 select (Int4 mask, Float4 a, Float4 b) noexcept
+{
+    return (Float4) ((mask & (Int4) a) | (~mask & (Int4) b));
+}
+#ifdef __AVX2__
+BRIMLARK_SIMD Float8 select (Int8 mask, Float8 a, Float8 b) noexcept
+{
+    return (Float8) ((mask & (Int8) a) | (~mask & (Int8) b));
+}
+BRIMLARK_SIMD Float8 absOf (Float8 x) noexcept { return (Float8) ((Int8) x & 0x7fffffff); }
+BRIMLARK_SIMD Int8 truncateToInt (Float8 x) noexcept { return __builtin_convertvector (x, Int8); }
+BRIMLARK_SIMD Float8 toFloat (Int8 x) noexcept { return __builtin_convertvector (x, Float8); }
+BRIMLARK_SIMD bool allLanes (Int8 mask) noexcept { return _mm256_movemask_ps ((__m256) mask) == 0xff; }
+BRIMLARK_SIMD Float8 gatherLanes (const float* base, Int8 index) noexcept
+{
+    return (Float8) _mm256_i32gather_ps (base, (__m256i) index, 4);
+}
+BRIMLARK_SIMD float sumOfLanes (Float8 v) noexcept
+{
+    return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+}
+#endif
+BRIMLARK_SIMD float select (bool mask, float a, float b) noexcept { return mask ? a : b; }
+
+BRIMLARK_SIMD Float4 absOf (Float4 x) noexcept { return (Float4) ((Int4) x & 0x7fffffff); }
+BRIMLARK_SIMD float absOf (float x) noexcept { return __builtin_fabsf (x); }
+
+// Truncation towards zero; only for |x| < 2^31 (callers guard larger values first).
+BRIMLARK_SIMD Int4 truncateToInt (Float4 x) noexcept { return __builtin_convertvector (x, Int4); }
+BRIMLARK_SIMD int truncateToInt (float x) noexcept { return (int) x; }
+
+BRIMLARK_SIMD Float4 toFloat (Int4 x) noexcept { return __builtin_convertvector (x, Float4); }
+BRIMLARK_SIMD float toFloat (int x) noexcept { return (float) x; }
+
+// Finite numbers pass; NaN and the infinities fail (the comparison with NaN is false).
+template <typename V> BRIMLARK_SIMD auto isFiniteMask (V x) noexcept { return absOf (x) <= 3.40282347e38f; }
+
+// Whether every lane of a comparison result is true.
+BRIMLARK_SIMD bool allLanes (bool mask) noexcept { return mask; }
+BRIMLARK_SIMD bool allLanes (Int4 mask) noexcept { return _mm_movemask_ps ((__m128) mask) == 0xf; }
+
+// base[index] for every lane.
+BRIMLARK_SIMD float gatherLanes (const float* base, int index) noexcept { return base[index]; }
+BRIMLARK_SIMD Float4 gatherLanes (const float* base, Int4 index) noexcept
+{
+    return Float4 { base[index[0]], base[index[1]], base[index[2]], base[index[3]] };
+}
+
+BRIMLARK_SIMD float lane (Float4 v, int i) noexcept { return v[i]; }
+
+BRIMLARK_SIMD float sumOfLanes (float v) noexcept { return v; }
+BRIMLARK_SIMD float sumOfLanes (Float4 v) noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+// From 2^23 up a float has no fractional part left.
+constexpr float kLargestFractionalFloat = 8388608.0f;
+
+// std::floor without the library call, for float or a vector.
+template <typename V> BRIMLARK_SIMD V floorOf (V x) noexcept
+{
+    const auto hasFraction = absOf (x) < kLargestFractionalFloat;
+    const V safe = select (hasFraction, x, V {});
+    const V whole = toFloat (truncateToInt (safe));
+    const V down = select (whole > safe, whole - 1.0f, whole);
+    return select (hasFraction, down, x);
+}
+
+// NaN and the infinities read as 0.
+template <typename V> BRIMLARK_SIMD V finiteOrZero (V x) noexcept { return select (isFiniteMask (x), x, V {}); }
+
+} // namespace BRIMLARK_SIMD_TARGET
+} // namespace Brimlark

@@ -1,0 +1,31 @@
+// One sample of every unison copy of a wavetable oscillator with its stages fused, four copies at a
+// time here, eight in the AVX2 build where the processor has it.
+#include "engine/UnisonCopies.h"
+
+#include "engine/UnisonCopiesKernel.h"
+
+namespace Brimlark
+{
+
+// Built in UnisonCopiesAvx2.cpp with AVX2 enabled.
+CopySums renderWavetableCopiesEightLanes (const UnisonCopyJob& job) noexcept;
+
+namespace
+{
+bool processorHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
+const bool kHasAvx2 = processorHasAvx2();
+} // namespace
+
+CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width) noexcept
+{
+    if (width == SimdWidth::Best && kHasAvx2)
+        return renderWavetableCopiesEightLanes (job);
+    return renderCopies<Float4> (job);
+}
+
+} // namespace Brimlark

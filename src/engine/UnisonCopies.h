@@ -1,0 +1,43 @@
+// One sample of every unison copy of a wavetable oscillator with its stages fused: phase advance,
+// warp phase stages, the two-frame table read, warp output stages and the stereo sum.
+#pragma once
+
+namespace Brimlark
+{
+
+struct UnisonCopyJob
+{
+    float* runningPhases = nullptr; // 16 entries, advanced in place
+    const float* steps = nullptr;   // 16 phase steps, 0 past the count
+    const float* gainLeft = nullptr; // 16 copy gains times pan gains, 0 past the count
+    const float* gainRight = nullptr;
+    int count = 1;
+
+    // The warp slots: a stage runs only when its flag is set (the slot is active and its mode
+    // has that stage); amounts are clamped, modulators finite.
+    int mode1 = 0, mode2 = 0;
+    float amount1 = 0.0f, amount2 = 0.0f, mod1 = 0.0f, mod2 = 0.0f;
+    bool phaseStage1 = false, phaseStage2 = false, outputStage1 = false, outputStage2 = false;
+
+    // The frame pair the position selects and the weight of the upper one.
+    const float* lowerFrame = nullptr;
+    const float* upperFrame = nullptr;
+    float frameWeight = 0.0f;
+};
+
+struct CopySums
+{
+    float left = 0.0f, right = 0.0f;
+};
+
+enum class SimdWidth
+{
+    Best,     // eight lanes where the processor has AVX2, else four
+    FourLanes // the baseline every x86-64 processor runs
+};
+
+// Renders one sample of the job's copies and returns their gain-weighted stereo sums. Both
+// widths give the same phases and samples; only the order of the final sums differs.
+CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width = SimdWidth::Best) noexcept;
+
+} // namespace Brimlark

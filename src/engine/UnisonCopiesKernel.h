@@ -1,0 +1,99 @@
+// The fused unison kernel, written once for any lane count: UnisonCopies.cpp builds it for four
+// lanes and UnisonCopiesAvx2.cpp for eight. It includes nothing from the framework, so the AVX2
+// build of it shares no inline code with the rest of the plug-in.
+#pragma once
+
+#include "engine/PhaseWarpFormulas.h"
+#include "engine/SimdFloat.h"
+#include "engine/UnisonCopies.h"
+#include "wavetables/TableGeometry.h"
+
+namespace Brimlark
+{
+inline namespace BRIMLARK_SIMD_TARGET
+{
+
+// The bilinear read of WavetableBank::sample for a group of copies on one frame pair.
+template <typename V> BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
+{
+    constexpr int mask = kSamplesPerFrame - 1;
+    using I = decltype (truncateToInt (phase));
+    V x, t;
+    I i0;
+    if (allLanes ((phase >= 0.0f) & (phase < kLargestFractionalFloat)))
+    {
+        // The usual case: floor is truncation for these phases.
+        const V fraction = phase - toFloat (truncateToInt (phase));
+        x = fraction * (float) kSamplesPerFrame;
+        const I whole = truncateToInt (x);
+        i0 = whole & mask;
+        t = x - toFloat (whole);
+    }
+    else
+    {
+        // Phases that are not finite numbers (or too large to have a fraction) read 0.
+        const V fraction = select (absOf (phase) < kLargestFractionalFloat, phase - floorOf (phase), V {});
+        x = fraction * (float) kSamplesPerFrame;
+        i0 = truncateToInt (x) & mask;
+        t = x - floorOf (x);
+    }
+    const I i1 = (i0 + 1) & mask;
+    const V lower0 = gatherLanes (job.lowerFrame, i0), lower1 = gatherLanes (job.lowerFrame, i1);
+    const V upper0 = gatherLanes (job.upperFrame, i0), upper1 = gatherLanes (job.upperFrame, i1);
+    const V a = lower0 + (lower1 - lower0) * t;
+    const V b = upper0 + (upper1 - upper0) * t;
+    return a + (b - a) * job.frameWeight;
+}
+
+// The stages of UnisonCopyJob for every copy, `V` holding a group of them.
+template <typename V> BRIMLARK_SIMD CopySums renderCopies (const UnisonCopyJob& job) noexcept
+{
+    constexpr int width = (int) (sizeof (V) / sizeof (float));
+    // Whole groups cover the copies (at most 16); the lanes past the count have a step and gains
+    // of 0, so they stay put and add nothing.
+    const int lanes = (job.count + width - 1) / width * width;
+    V sumLeft {}, sumRight {};
+    for (int i = 0; i < lanes; i += width)
+    {
+        const V running = loadLanes<V> (job.runningPhases + i);
+        const V step = loadLanes<V> (job.steps + i);
+        V phase;
+        if (allLanes ((running >= 0.0f) & (running < 1.0f)))
+        {
+            // advancePhase for a phase in 0..1 and a step in 0..0.48, without branches.
+            const V next = running + step;
+            phase = select (next >= 1.0f, next - 1.0f, next);
+        }
+        else
+        {
+            // advancePhase for any phase: whole cycles removed, anything left outside 0..1 wrapped,
+            // a phase that is not a finite number restarted at 0.
+            const V next = running + step;
+            const V reduced = select (next >= 1.0f, next - floorOf (next), next);
+            const V finite = finiteOrZero (reduced);
+            const V wrapped = finite - floorOf (finite);
+            phase = select ((reduced >= 0.0f) & (reduced < 1.0f), reduced, select (wrapped < 1.0f, wrapped, V {}));
+        }
+        storeLanes (job.runningPhases + i, phase);
+
+        if (job.phaseStage1)
+            phase = warp::activePhaseStage (job.mode1, job.amount1, phase, job.mod1);
+        if (job.phaseStage2)
+            phase = warp::activePhaseStage (job.mode2, job.amount2, phase, job.mod2);
+
+        V sample = readFramePair (job, phase);
+
+        // Both output stages see the final phase.
+        if (job.outputStage1)
+            sample = warp::activeOutputStage (job.mode1, job.amount1, phase, sample, job.mod1);
+        if (job.outputStage2)
+            sample = warp::activeOutputStage (job.mode2, job.amount2, phase, sample, job.mod2);
+
+        sumLeft += sample * loadLanes<V> (job.gainLeft + i);
+        sumRight += sample * loadLanes<V> (job.gainRight + i);
+    }
+    return { sumOfLanes (sumLeft), sumOfLanes (sumRight) };
+}
+
+} // namespace BRIMLARK_SIMD_TARGET
+} // namespace Brimlark

@@ -1,0 +1,10 @@
+// The shape of a wavetable: 64 frames of 2048 samples, one cycle each.
+#pragma once
+
+namespace Brimlark
+{
+
+constexpr int kFramesPerTable = 64;
+constexpr int kSamplesPerFrame = 2048; // a power of two: reads wrap with a mask
+
+} // namespace Brimlark

@@ -1,0 +1,140 @@
+// Tests of the fused unison kernel against the single-copy formulas, at both lane widths.
+#include "engine/OscillatorMath.h"
+#include "engine/PhaseWarp.h"
+#include "engine/SynthEnums.h"
+#include "engine/UnisonCopies.h"
+#include "wavetables/TableGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace Brimlark
+{
+namespace
+{
+
+struct Frames
+{
+    std::vector<float> lower, upper;
+};
+
+Frames randomFrames()
+{
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    Frames f { std::vector<float> (kSamplesPerFrame), std::vector<float> (kSamplesPerFrame) };
+    for (int i = 0; i < kSamplesPerFrame; ++i)
+    {
+        f.lower[(size_t) i] = value (rng);
+        f.upper[(size_t) i] = value (rng);
+    }
+    return f;
+}
+
+// The bilinear table read of a wavetable oscillator, written out one copy at a time.
+float referenceRead (const Frames& f, float weight, float phase)
+{
+    const float p = std::isfinite (phase) && std::fabs (phase) < 8388608.0f ? phase - std::floor (phase) : 0.0f;
+    const float x = p * (float) kSamplesPerFrame;
+    const int i0 = (int) x & (kSamplesPerFrame - 1), i1 = (i0 + 1) & (kSamplesPerFrame - 1);
+    const float t = x - std::floor (x);
+    const float a = f.lower[(size_t) i0] + (f.lower[(size_t) i1] - f.lower[(size_t) i0]) * t;
+    const float b = f.upper[(size_t) i0] + (f.upper[(size_t) i1] - f.upper[(size_t) i0]) * t;
+    return a + (b - a) * weight;
+}
+
+TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const Frames frames = randomFrames();
+    const std::array<float, 16> startPhases { 0.0f, 0.13f, 0.5f, 0.77f, 0.999999f, 0.2f, 0.61f, 0.04f,
+                                              0.95f, 0.42f, 0.33f, 0.58f, 0.71f, 0.86f, 0.09f, 0.27f };
+    // A phase out of range (after a bad edit) takes the slow path of the same law.
+    const std::array<float, 16> badPhases = [&] {
+        auto phases = startPhases;
+        phases[1] = -0.3f;
+        phases[6] = nan;
+        return phases;
+    }();
+
+    struct Case
+    {
+        WarpMode first, second;
+    };
+    const Case cases[] = { { WarpMode::Off, WarpMode::Off },           { WarpMode::HardSync, WarpMode::WaveFold },
+                           { WarpMode::SkewBipolar, WarpMode::BitStep }, { WarpMode::PulseWidth, WarpMode::CrossRing },
+                           { WarpMode::Reflect, WarpMode::Reflect },     { WarpMode::WindowSync, WarpMode::ValveDrive },
+                           { WarpMode::PinchPlus, WarpMode::Invert },    { WarpMode::CrossFmWave, WarpMode::CrossAmp } };
+
+    for (const auto& c : cases)
+        for (int count : { 1, 5, 8, 16 })
+            for (const auto* start : { &startPhases, &badPhases })
+                for (const auto width : { SimdWidth::Best, SimdWidth::FourLanes })
+                {
+                    const int m1 = (int) c.first, m2 = (int) c.second;
+                    SCOPED_TRACE (testing::Message() << "modes " << m1 << "/" << m2 << " count " << count
+                                                     << (start == &badPhases ? " bad phases" : "")
+                                                     << (width == SimdWidth::Best ? " best" : " four"));
+                    std::array<float, 16> running = *start;
+                    std::array<float, 16> steps {}, gainLeft {}, gainRight {};
+                    for (int i = 0; i < count; ++i)
+                    {
+                        steps[(size_t) i] = 0.01f + 0.029f * (float) i;
+                        gainLeft[(size_t) i] = 0.1f + 0.05f * (float) i;
+                        gainRight[(size_t) i] = 0.9f - 0.05f * (float) i;
+                    }
+                    UnisonCopyJob job;
+                    job.runningPhases = running.data();
+                    job.steps = steps.data();
+                    job.gainLeft = gainLeft.data();
+                    job.gainRight = gainRight.data();
+                    job.count = count;
+                    job.mode1 = m1;
+                    job.mode2 = m2;
+                    job.amount1 = 0.6f;
+                    job.amount2 = 0.35f;
+                    job.mod1 = -0.4f;
+                    job.mod2 = 0.3f;
+                    job.phaseStage1 = isWarpActive (m1, 0.6f) && warpHasPhaseStage (m1);
+                    job.phaseStage2 = isWarpActive (m2, 0.35f) && warpHasPhaseStage (m2);
+                    job.outputStage1 = isWarpActive (m1, 0.6f) && warpHasOutputStage (m1);
+                    job.outputStage2 = isWarpActive (m2, 0.35f) && warpHasOutputStage (m2);
+                    job.lowerFrame = frames.lower.data();
+                    job.upperFrame = frames.upper.data();
+                    job.frameWeight = 0.3f;
+                    const CopySums sums = renderWavetableCopies (job, width);
+
+                    double left = 0.0, right = 0.0;
+                    for (int i = 0; i < 16; ++i)
+                    {
+                        const float advanced = advancePhase ((*start)[(size_t) i], steps[(size_t) i]);
+                        if (i >= count)
+                        {
+                            // Copies past the count do not move (a bad one may be cleaned up).
+                            EXPECT_TRUE (std::isnan (running[(size_t) i]) ? std::isnan ((*start)[(size_t) i])
+                                                                           : running[(size_t) i] == advanced)
+                                << "copy " << i;
+                            continue;
+                        }
+                        EXPECT_EQ (running[(size_t) i], advanced) << "copy " << i;
+                        float phase = warpPhaseStage (m1, 0.6f, advanced, -0.4f);
+                        phase = warpPhaseStage (m2, 0.35f, phase, 0.3f);
+                        float sample = referenceRead (frames, 0.3f, phase);
+                        sample = warpOutputStage (m1, 0.6f, phase, sample, -0.4f);
+                        sample = warpOutputStage (m2, 0.35f, phase, sample, 0.3f);
+                        left += sample * gainLeft[(size_t) i];
+                        right += sample * gainRight[(size_t) i];
+                    }
+                    // Only the order of the final additions differs.
+                    EXPECT_NEAR (sums.left, left, 1e-5);
+                    EXPECT_NEAR (sums.right, right, 1e-5);
+                }
+}
+
+} // namespace
+} // namespace Brimlark
