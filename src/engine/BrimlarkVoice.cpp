@@ -164,13 +164,31 @@ float BrimlarkVoice::advanceGlide (float portaTime, float sampleRate) noexcept
     return currentPitch;
 }
 
+PreparedOscillators prepareOscillators (const std::array<MainOscState, kNumMainOscs>& oscs,
+                                        const VoiceSourceModulation& mod, const WavetableBank& bank,
+                                        UnisonLayouts& layouts) noexcept
+{
+    PreparedOscillators prepared;
+    for (size_t o = 0; o < kNumMainOscs; ++o)
+        prepared[o] = prepareOscillator (oscs[o], mod.osc[o], bank, layouts[o]);
+    return prepared;
+}
+
 VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                            const NoiseOscState& noise, const VoiceSourceModulation& mod,
                                            float voicePitch, const WavetableBank& bank, float sampleRate,
-                                           float tuningHz, UnisonLayouts* layouts) noexcept
+                                           float tuningHz) noexcept
+{
+    const auto prepared = prepareOscillators (oscs, mod, bank, ownLayouts);
+    return renderSources (oscs, sub, noise, mod, prepared, voicePitch, bank, sampleRate, tuningHz);
+}
+
+VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
+                                           const NoiseOscState& noise, const VoiceSourceModulation& mod,
+                                           const PreparedOscillators& prepared, float voicePitch,
+                                           const WavetableBank& bank, float sampleRate, float tuningHz) noexcept
 {
     VoiceSources out;
-    UnisonLayouts& shared = layouts != nullptr ? *layouts : ownLayouts;
 
     if (sub.enabled)
         out.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate);
@@ -183,12 +201,12 @@ VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMa
 
     // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
     const float noiseMod = out.noise.mono, subMod = out.sub.mono;
-    out.oscB = renderMainOsc (1, oscs[1], mod.osc[1], noiseMod, subMod, oscOutput[0], voicePitch, bank, sampleRate,
-                              tuningHz, shared[1]);
-    out.oscC = renderMainOsc (2, oscs[2], mod.osc[2], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
-                              tuningHz, shared[2]);
-    out.oscA = renderMainOsc (0, oscs[0], mod.osc[0], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
-                              tuningHz, shared[0]);
+    out.oscB = renderMainOsc (1, oscs[1], prepared[1], noiseMod, subMod, oscOutput[0], voicePitch, bank, sampleRate,
+                              tuningHz);
+    out.oscC = renderMainOsc (2, oscs[2], prepared[2], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
+                              tuningHz);
+    out.oscA = renderMainOsc (0, oscs[0], prepared[0], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
+                              tuningHz);
     return out;
 }
 
@@ -209,34 +227,30 @@ const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& la
     return steps.step.data();
 }
 
-SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc, const OscModulation& mod,
+SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc, const PreparedOscillator& prepared,
                                            float noiseMod, float subMod, float neighbourMod, float voicePitch,
-                                           const WavetableBank& bank, float sampleRate, float tuningHz,
-                                           UnisonLayout& layout) noexcept
+                                           const WavetableBank& bank, float sampleRate, float tuningHz) noexcept
 {
     const auto o = (size_t)oscIndex;
     if (o >= kNumMainOscs)
         return {};
-    if (!osc.enabled)
+    if (!prepared.enabled || prepared.layout == nullptr)
     {
         oscOutput[o] = 0.0f;
         return {};
     }
 
-    const float pitch = osc.fineCents * 0.01f + (float)osc.semitone + 12.0f * (float)osc.octave + voicePitch +
-                        osc.coarseSemis + 24.0f * mod.pitch;
-    const float position = clampUnit (osc.wtPos + mod.morph);
-    const float amount1 = clampUnit (osc.warp1Amt + mod.twist1);
-    const float amount2 = clampUnit (osc.warp2Amt + mod.twist2);
-    const float detune = clampUnit (osc.detune + mod.spread);
-    const float level = clampUnit (osc.level + mod.level);
-    const float pan = clampOr (osc.pan + mod.pan, -1.0f, 1.0f, 0.0f);
-
-    const int mode1 = osc.warp1Mode, mode2 = osc.warp2Mode;
-    const bool warp1 = isWarpActive (mode1, amount1);
-    const bool warp2 = isWarpActive (mode2, amount2);
+    const float pitch = prepared.pitchBase + voicePitch + prepared.coarse + prepared.pitchMod;
+    const float position = prepared.position;
+    const float amount1 = prepared.amount1, amount2 = prepared.amount2;
+    const float level = prepared.level;
+    const int mode1 = prepared.mode1, mode2 = prepared.mode2;
     const float cross1 = crossModSignal (mode1, noiseMod, subMod, neighbourMod);
     const float cross2 = crossModSignal (mode2, noiseMod, subMod, neighbourMod);
+    const bool phaseStage1 = prepared.phaseStage1, phaseStage2 = prepared.phaseStage2;
+    const bool outputStage1 = prepared.outputStage1, outputStage2 = prepared.outputStage2;
+    const UnisonLayout& layout = *prepared.layout;
+    const int count = prepared.count;
 
     oscTime[o] += 1.0f / sampleRate;
     const float time = oscTime[o];
@@ -249,8 +263,6 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
         lastTuningHz[o] = tuningHz;
         lastFrequency[o] = pitchToFrequency (tuningHz, pitch);
     }
-    const int count = unisonCount (osc.unison);
-    updateUnisonLayout (layout, osc, count, detune, pan);
     const float* steps = unisonStepsFor (oscIndex, layout, lastFrequency[o], sampleRate);
 
     SpectralPartials& partials = spectralPartials[o];
@@ -259,16 +271,11 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
         !(partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
         partials = makeSpectralPartials (osc.spectralMorph, osc.spectralTilt);
 
-    // A stage the slot's mode lacks would only clear non-finite values, which the table read
-    // and the stages after it do themselves, so it is skipped.
-    const bool phaseStage1 = warp1 && warpHasPhaseStage (mode1), phaseStage2 = warp2 && warpHasPhaseStage (mode2);
-    const bool outputStage1 = warp1 && warpHasOutputStage (mode1), outputStage2 = warp2 && warpHasOutputStage (mode2);
-
     float sumLeft = 0.0f, sumRight = 0.0f;
-    if (osc.mode == (int)OscEngineMode::Wavetable && bank.getNumTables() > 0)
+    if (prepared.fusedWavetable)
     {
         // The common case: every stage of every copy in one pass.
-        const FramePair pair = framePairAt (bank, osc.bank, position);
+        const FramePair& pair = prepared.frames;
         UnisonCopyJob job;
         job.runningPhases = unisonPhase[o].data();
         job.steps = steps;
@@ -367,29 +374,6 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
     const float mono = (left + right) * 0.5f;
     oscOutput[o] = mono;
     return { left, right, mono };
-}
-
-FramePair framePairAt (const WavetableBank& bank, int tableIndex, float position) noexcept
-{
-    const TableData& table = bank.table (tableIndex);
-    int lowerFrame = 0, upperFrame = 1;
-    float weight = 0.0f;
-    if (!std::isfinite (position) || position < 0.0f)
-    {
-        // Garbage and negative positions read frame 0 alone.
-    }
-    else if (position > 1.0f)
-    {
-        lowerFrame = upperFrame = kFramesPerTable - 1;
-    }
-    else
-    {
-        const float f = position * (float)(kFramesPerTable - 1);
-        lowerFrame = (int)f;
-        upperFrame = std::min (lowerFrame + 1, kFramesPerTable - 1);
-        weight = f - (float)lowerFrame;
-    }
-    return { table.frame (lowerFrame), table.frame (upperFrame), weight };
 }
 
 void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,

@@ -5,6 +5,7 @@
 #include "engine/EngineModes.h"
 #include "engine/MainOscState.h"
 #include "engine/NoiseOscState.h"
+#include "engine/PreparedOscillator.h"
 #include "engine/StereoMultiFilter.h"
 #include "engine/SubOscState.h"
 #include "engine/SubOscillator.h"
@@ -73,12 +74,17 @@ public:
 
     // One sample of sub, noise and the main oscillators B, C, A (in that order, for the
     // cross-modulation wiring), before the voice gain. `voicePitch` is transpose + glide + bend.
-    // `layouts` holds the unison layouts every voice shares (see UnisonLayout); without it the
-    // voice keeps its own.
+    // `prepared` holds the main oscillators' values every voice shares this sample (see
+    // prepareOscillators).
+    VoiceSources renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
+                                const NoiseOscState& noise, const VoiceSourceModulation& mod,
+                                const PreparedOscillators& prepared, float voicePitch, const WavetableBank& bank,
+                                float sampleRate, float tuningHz) noexcept;
+
+    // The same, preparing the oscillators itself with the voice's own unison layouts.
     VoiceSources renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod, float voicePitch,
-                                const WavetableBank& bank, float sampleRate, float tuningHz,
-                                UnisonLayouts* layouts = nullptr) noexcept;
+                                const WavetableBank& bank, float sampleRate, float tuningHz) noexcept;
 
     bool active = false;
     int note = -1;
@@ -101,9 +107,9 @@ public:
 private:
     // One sample of main oscillator `oscIndex` (0 A, 1 B, 2 C). `noiseMod`, `subMod` and
     // `neighbourMod` are the three cross-modulation signals a warp slot may pick from.
-    SourceSample renderMainOsc (int oscIndex, const MainOscState& osc, const OscModulation& mod, float noiseMod,
-                                float subMod, float neighbourMod, float voicePitch, const WavetableBank& bank,
-                                float sampleRate, float tuningHz, UnisonLayout& layout) noexcept;
+    SourceSample renderMainOsc (int oscIndex, const MainOscState& osc, const PreparedOscillator& prepared,
+                                float noiseMod, float subMod, float neighbourMod, float voicePitch,
+                                const WavetableBank& bank, float sampleRate, float tuningHz) noexcept;
 
     // Each oscillator's phase steps for stepFrequency at stepSampleRate with the ratios of
     // stepLayout at stepRevision; stale whenever one of them changes.
@@ -119,27 +125,21 @@ private:
                                  float sampleRate) noexcept;
 
     std::array<UnisonSteps, kNumMainOscs> unisonSteps {};
-    UnisonLayouts ownLayouts {}; // used when the caller passes no shared layouts
+    UnisonLayouts ownLayouts {}; // used when the caller prepares no oscillators
     // The last pitch and tuning each oscillator turned into a frequency, and that frequency.
     std::array<float, kNumMainOscs> lastPitch {}, lastTuningHz {}, lastFrequency {};
     std::array<SpectralPartials, kNumMainOscs> spectralPartials {};
 };
 
-// The two frames a wavetable position falls between and the weight of the upper one; the bank
-// must hold a table.
-struct FramePair
-{
-    const float* lower = nullptr;
-    const float* upper = nullptr;
-    float weight = 0.0f;
-};
-
-FramePair framePairAt (const WavetableBank& bank, int tableIndex, float position) noexcept;
-
 // Bilinear wavetable reads of `count` copies at one frame position: the same values as
 // WavetableBank::sample with the frame pair looked up once.
 void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,
                           float* samples, int count) noexcept;
+
+// Every main oscillator's shared values for one sample, bringing `layouts` up to date.
+PreparedOscillators prepareOscillators (const std::array<MainOscState, kNumMainOscs>& oscs,
+                                        const VoiceSourceModulation& mod, const WavetableBank& bank,
+                                        UnisonLayouts& layouts) noexcept;
 
 // Picks a warp slot's cross-modulation signal: the noise for TEX-FM, the sub for SUB-FM, else
 // the neighbour oscillator.

@@ -112,6 +112,9 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
         dest[(size_t)ch] = sourceDest (ch);
     }
 
+    // The main oscillators' values every voice shares this sample.
+    const auto prepared = prepareOscillators (oscs, voiceModulation.sources, bank, unisonLayouts);
+
     for (auto& voice : voices)
     {
         if (!voice.active)
@@ -120,8 +123,8 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
             continue; // ENV 1 fell idle: the voice is free again
 
         const float voicePitch = (float)global.transpose + voice.advanceGlide (global.portaTime, sr) + bend;
-        const auto sources = voice.renderSources (oscs, sub, noise, voiceModulation.sources, voicePitch, bank, sr,
-                                                  global.tuningHz, &unisonLayouts);
+        const auto sources = voice.renderSources (oscs, sub, noise, voiceModulation.sources, prepared, voicePitch, bank,
+                                                  sr, global.tuningHz);
         if (noise.enabled)
             noisePlayPosition = sources.noisePosition;
 

@@ -1,0 +1,76 @@
+// The values of one main oscillator for one sample that every voice shares.
+#include "engine/PreparedOscillator.h"
+
+#include "engine/BrimlarkVoice.h"
+#include "engine/OscillatorMath.h"
+#include "engine/PhaseWarp.h"
+#include "engine/SynthEnums.h"
+#include "wavetables/WavetableBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Brimlark
+{
+
+FramePair framePairAt (const WavetableBank& bank, int tableIndex, float position) noexcept
+{
+    const TableData& table = bank.table (tableIndex);
+    int lowerFrame = 0, upperFrame = 1;
+    float weight = 0.0f;
+    if (! std::isfinite (position) || position < 0.0f)
+    {
+        // Garbage and negative positions read frame 0 alone.
+    }
+    else if (position > 1.0f)
+    {
+        lowerFrame = upperFrame = kFramesPerTable - 1;
+    }
+    else
+    {
+        const float f = position * (float) (kFramesPerTable - 1);
+        lowerFrame = (int) f;
+        upperFrame = std::min (lowerFrame + 1, kFramesPerTable - 1);
+        weight = f - (float) lowerFrame;
+    }
+    return { table.frame (lowerFrame), table.frame (upperFrame), weight };
+}
+
+PreparedOscillator prepareOscillator (const MainOscState& osc, const OscModulation& mod, const WavetableBank& bank,
+                                      UnisonLayout& layout) noexcept
+{
+    PreparedOscillator p;
+    p.enabled = osc.enabled;
+    if (! p.enabled)
+        return p;
+
+    p.pitchBase = osc.fineCents * 0.01f + (float) osc.semitone + 12.0f * (float) osc.octave;
+    p.coarse = osc.coarseSemis;
+    p.pitchMod = 24.0f * mod.pitch;
+    p.position = clampUnit (osc.wtPos + mod.morph);
+    p.amount1 = clampUnit (osc.warp1Amt + mod.twist1);
+    p.amount2 = clampUnit (osc.warp2Amt + mod.twist2);
+    p.level = clampUnit (osc.level + mod.level);
+    const float detune = clampUnit (osc.detune + mod.spread);
+    const float pan = clampOr (osc.pan + mod.pan, -1.0f, 1.0f, 0.0f);
+
+    p.mode1 = osc.warp1Mode;
+    p.mode2 = osc.warp2Mode;
+    p.warp1 = isWarpActive (p.mode1, p.amount1);
+    p.warp2 = isWarpActive (p.mode2, p.amount2);
+    p.phaseStage1 = p.warp1 && warpHasPhaseStage (p.mode1);
+    p.phaseStage2 = p.warp2 && warpHasPhaseStage (p.mode2);
+    p.outputStage1 = p.warp1 && warpHasOutputStage (p.mode1);
+    p.outputStage2 = p.warp2 && warpHasOutputStage (p.mode2);
+
+    p.count = unisonCount (osc.unison);
+    updateUnisonLayout (layout, osc, p.count, detune, pan);
+    p.layout = &layout;
+
+    p.fusedWavetable = osc.mode == (int) OscEngineMode::Wavetable && bank.getNumTables() > 0;
+    if (p.fusedWavetable)
+        p.frames = framePairAt (bank, osc.bank, p.position);
+    return p;
+}
+
+} // namespace Brimlark

@@ -1,0 +1,51 @@
+// The values of one main oscillator for one sample that every voice shares: its settings with the
+// (voice-independent) modulation applied, worked out once per sample instead of once per voice.
+#pragma once
+
+#include "engine/MainOscState.h"
+#include "engine/Unison.h"
+
+#include <array>
+
+namespace Brimlark
+{
+
+class WavetableBank;
+struct OscModulation;
+
+// The two frames a wavetable position falls between and the weight of the upper one.
+struct FramePair
+{
+    const float* lower = nullptr;
+    const float* upper = nullptr;
+    float weight = 0.0f;
+};
+
+// The bank must hold a table. Garbage and negative positions read frame 0 alone, positions past 1
+// the last frame.
+FramePair framePairAt (const WavetableBank& bank, int tableIndex, float position) noexcept;
+
+struct PreparedOscillator
+{
+    bool enabled = false;
+    // The pitch is pitchBase + voice pitch + coarse + pitchMod, added in that order.
+    float pitchBase = 0.0f, coarse = 0.0f, pitchMod = 0.0f;
+    float position = 0.0f, amount1 = 0.0f, amount2 = 0.0f, level = 0.0f;
+    int mode1 = 0, mode2 = 0;
+    bool warp1 = false, warp2 = false;
+    // A stage the slot's mode lacks would only clear non-finite values, which the table read and
+    // the stages after it do themselves, so it is skipped.
+    bool phaseStage1 = false, phaseStage2 = false, outputStage1 = false, outputStage2 = false;
+    int count = 1;
+    const UnisonLayout* layout = nullptr;
+    bool fusedWavetable = false; // wavetable engine with a table to read: the fused copy kernel runs
+    FramePair frames;
+};
+
+using PreparedOscillators = std::array<PreparedOscillator, kNumMainOscs>;
+
+// Also brings `layout` up to date for the modulated detune and pan.
+PreparedOscillator prepareOscillator (const MainOscState& osc, const OscModulation& mod, const WavetableBank& bank,
+                                      UnisonLayout& layout) noexcept;
+
+} // namespace Brimlark
