@@ -29,23 +29,6 @@ constexpr float kLargestFractionalPhase = 8388608.0f;
 
 } // namespace
 
-const SourceSample& VoiceSources::channel (int mixerChannel) const noexcept
-{
-    switch (mixerChannel)
-    {
-        case 0:
-            return sub;
-        case 1:
-            return oscA;
-        case 2:
-            return oscB;
-        case 3:
-            return oscC;
-        default:
-            return noise;
-    }
-}
-
 float crossModSignal (int warpMode, float noiseMod, float subMod, float neighbourMod) noexcept
 {
     if (warpMode == kWarpTexFm)
@@ -156,7 +139,13 @@ float BrimlarkVoice::applyPhaseWarp (int warpMode, float amount, float phase, fl
 
 float BrimlarkVoice::advanceGlide (float portaTime, float sampleRate) noexcept
 {
-    const float c = glideCoefficient (portaTime, sampleRate);
+    return advanceGlideBy (glideCoefficient (portaTime, sampleRate));
+}
+
+float BrimlarkVoice::advanceGlideBy (float c) noexcept
+{
+    if (currentPitch == targetPitch)
+        return currentPitch; // arrived: nothing moves
     const float next = currentPitch + (1.0f - c) * (targetPitch - currentPitch);
     // Near the target a long glide's step falls below the float spacing and would stall short
     // of the note (18 cents for a 1 s glide at 48 kHz); creep on by one spacing instead.

@@ -42,7 +42,17 @@ struct VoiceSources
     float noisePosition = 0.0f; // for the noise panel's play head
 
     // Mixer channel 0-4 (sub, A, B, C, noise); anything else reads the noise.
-    const SourceSample& channel (int mixerChannel) const noexcept;
+    const SourceSample& channel (int mixerChannel) const noexcept
+    {
+        switch (mixerChannel)
+        {
+            case 0: return sub;
+            case 1: return oscA;
+            case 2: return oscB;
+            case 3: return oscC;
+            default: return noise;
+        }
+    }
 };
 
 class BrimlarkVoice
@@ -71,6 +81,8 @@ public:
 
     // One glide step towards targetPitch; returns currentPitch.
     float advanceGlide (float portaTime, float sampleRate) noexcept;
+    // The same with the glide factor of glideCoefficient worked out by the caller.
+    float advanceGlideBy (float glideFactor) noexcept;
 
     // One sample of sub, noise and the main oscillators B, C, A (in that order, for the
     // cross-modulation wiring), before the voice gain. `voicePitch` is transpose + glide + bend.

@@ -95,6 +95,39 @@ void addRouteWeight (RouteWeights& weights, StereoPair s, int channel, const Bus
         weights.none += w;
 }
 
+SourceChannelPlan planSourceChannel (const MixerStrip& strip, bool audible, bool on, int dest, int channel,
+                                     const BusSourceFlags& flags, bool filterSolo) noexcept
+{
+    SourceChannelPlan plan;
+    plan.on = on;
+    // The strip law of applyStripGain as two factors.
+    const StereoPair unit = applyStripGain ({ 1.0f, 1.0f }, strip, audible);
+    plan.gainLeft = unit.left;
+    plan.gainRight = unit.right;
+    plan.send1 = strip.sendBus1 > kSendThreshold ? std::fmin (strip.sendBus1, 1.0f) : 0.0f;
+    plan.send2 = strip.sendBus2 > kSendThreshold ? std::fmin (strip.sendBus2, 1.0f) : 0.0f;
+    plan.dest = dest;
+    plan.toBus1 = flagSet (flags.bus1, channel);
+    plan.toBus2 = flagSet (flags.bus2, channel);
+    plan.toMain = flagSet (flags.main, channel);
+    plan.toDirect = ! plan.toBus1 && ! plan.toBus2 && ! plan.toMain;
+    plan.bypassAudible = ! filterSolo;
+    return plan;
+}
+
+void addPlannedWeight (RouteWeights& weights, StereoPair s, const SourceChannelPlan& plan) noexcept
+{
+    const float w = std::fabs (s.left) + std::fabs (s.right) + kWeightFloor;
+    if (plan.toBus1)
+        weights.bus1 += w;
+    if (plan.toBus2)
+        weights.bus2 += w;
+    if (plan.toMain)
+        weights.main += w;
+    if (plan.toDirect)
+        weights.none += w;
+}
+
 void routeFilterSum (MixBuses& buses, StereoPair s, const MixerStrip& strip, int channel,
                      const RouteWeights& weights, const BusSourceFlags& flags) noexcept
 {

@@ -69,4 +69,46 @@ void addRouteWeight (RouteWeights& weights, StereoPair s, int channel, const Bus
 void routeFilterSum (MixBuses& buses, StereoPair s, const MixerStrip& strip, int channel,
                      const RouteWeights& weights, const BusSourceFlags& flags) noexcept;
 
+// One source channel's strip and route for one sample, worked out once for every voice: the same
+// results as applyStripGain, addStripSends, routeByBusFlags and addRouteWeight on that channel.
+struct SourceChannelPlan
+{
+    bool on = false;                        // the source renders; a silent one still counts its route
+    float gainLeft = 0.0f, gainRight = 0.0f; // strip gain times pan; 0 when muted or not audible
+    float send1 = 0.0f, send2 = 0.0f;       // 0 at or below the send threshold
+    int dest = 3;                           // RouteDest
+    bool toBus1 = false, toBus2 = false, toMain = false, toDirect = false; // by the bus flags
+    bool bypassAudible = true;              // a soloed filter strip silences what bypasses the filters
+};
+
+SourceChannelPlan planSourceChannel (const MixerStrip& strip, bool audible, bool on, int dest, int channel,
+                                     const BusSourceFlags& flags, bool filterSolo) noexcept;
+
+inline StereoPair applyPlannedGain (StereoPair s, const SourceChannelPlan& plan) noexcept
+{
+    return { s.left * plan.gainLeft, s.right * plan.gainRight };
+}
+
+inline void addPlannedSends (MixBuses& buses, StereoPair s, const SourceChannelPlan& plan) noexcept
+{
+    if (plan.send1 > 0.0f)
+        buses.bus1.addScaled (s, plan.send1);
+    if (plan.send2 > 0.0f)
+        buses.bus2.addScaled (s, plan.send2);
+}
+
+inline void routePlanned (MixBuses& buses, StereoPair s, const SourceChannelPlan& plan) noexcept
+{
+    if (plan.toBus1)
+        buses.bus1.add (s);
+    if (plan.toBus2)
+        buses.bus2.add (s);
+    if (plan.toMain)
+        buses.mainBus.add (s);
+    if (plan.toDirect)
+        buses.directOut.add (s);
+}
+
+void addPlannedWeight (RouteWeights& weights, StereoPair s, const SourceChannelPlan& plan) noexcept;
+
 } // namespace Brimlark

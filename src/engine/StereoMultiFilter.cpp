@@ -189,7 +189,14 @@ void StereoMultiFilter::processStereo (float& left, float& right, const FilterUn
     const float xL = finiteOrZero (left);
     const float xR = finiteOrZero (right);
 
-    const float fc = effectiveCutoffHz (settings, note, cutoffOctaves, sampleRate);
+    auto& cc = cutoffCache;
+    if (! (cc.cutoffHz == settings.cutoffHz && cc.octaves == cutoffOctaves && cc.sampleRate == sampleRate
+           && cc.note == note && cc.keytrack == settings.keytrack))
+    {
+        cc = { settings.cutoffHz, cutoffOctaves, sampleRate, note, settings.keytrack,
+               effectiveCutoffHz (settings, note, cutoffOctaves, sampleRate) };
+    }
+    const float fc = cc.fc;
     const float res = clampOr (settings.resonance + resMod, 0.0f, kMaxResonance, 0.0f);
     const float drv = clampOr (settings.drive + driveMod, 0.0f, 1.0f, 0.0f);
     const float fm = clampOr (settings.fatMorph + fatMorphMod, 0.0f, 1.0f, 0.0f);
@@ -217,7 +224,13 @@ void StereoMultiFilter::processStereo (float& left, float& right, const FilterUn
         return;
     }
 
-    const auto c = makeSvfCoefficients (fc, sampleRate, res);
+    auto& k = coefficientCache;
+    if (! (k.fc == fc && k.res == res && k.sampleRate == sampleRate))
+    {
+        const auto made = makeSvfCoefficients (fc, sampleRate, res);
+        k = { fc, res, sampleRate, made.k, made.a1, made.a2, made.a3 };
+    }
+    const SvfCoefficients c { k.k, k.a1, k.a2, k.a3 };
     const bool saturate = saturatesIntoSecondStage (model);
 
     const auto l1 = runSvfStage (c, uL, s1L, s2L);

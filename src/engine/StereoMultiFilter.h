@@ -27,6 +27,24 @@ public:
     std::array<float, kCombLength> combL {};
     std::array<float, kCombLength> combR {};
     int writeIndex = 0;
+
+private:
+    // The cutoff and stage coefficients change only when their inputs do (at most once per control
+    // step); each is kept with the inputs it was worked out from. NaN inputs never match.
+    struct CutoffCache
+    {
+        float cutoffHz = -1.0f, octaves = 0.0f, sampleRate = -1.0f;
+        int note = -1;
+        bool keytrack = false;
+        float fc = 0.0f;
+    };
+    struct CoefficientCache
+    {
+        float fc = -1.0f, res = -1.0f, sampleRate = -1.0f;
+        float k = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    };
+    CutoffCache cutoffCache;
+    CoefficientCache coefficientCache;
 };
 
 } // namespace Brimlark

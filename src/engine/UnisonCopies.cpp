@@ -23,7 +23,10 @@ const bool kHasAvx2 = processorHasAvx2();
 
 CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width) noexcept
 {
-    if (width == SimdWidth::Best && kHasAvx2)
+    // A single copy (the usual init sound) needs no lanes to spare.
+    if (job.count == 1)
+        return renderCopies<float> (job);
+    if (width == SimdWidth::Best && kHasAvx2 && job.count > 4)
         return renderWavetableCopiesEightLanes (job);
     return renderCopies<Float4> (job);
 }

@@ -95,22 +95,19 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
     const float sr = (float)currentSampleRate;
     const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
     const float polyGain = polyphonyGain (countSoundingVoices());
+    const float glideFactor = glideCoefficient (global.portaTime, sr);
     const auto flags = busSourceFlags();
     const bool filter1FeedsFilter2 = filters[0].dest == (int)RouteDest::Filter2 || filters[1].serialToFilter2;
 
     std::array<StereoPair, kNumSourceChannels> sourceSums {};
     // A switched-off source renders silence: its strip gain and sends are skipped, but its route
-    // still counts towards the filter weights.
+    // still counts towards the filter weights. Strips and routes hold for every voice of this sample.
     const std::array<bool, kNumSourceChannels> sourceOn { sub.enabled, oscs[0].enabled, oscs[1].enabled,
                                                           oscs[2].enabled, noise.enabled };
-    // Each source's audibility and destination hold for every voice of this sample.
-    std::array<bool, kNumSourceChannels> audible {};
-    std::array<int, kNumSourceChannels> dest {};
+    std::array<SourceChannelPlan, kNumSourceChannels> plans;
     for (int ch = 0; ch < kNumSourceChannels; ++ch)
-    {
-        audible[(size_t)ch] = solo.isAudible (mixerStrips, ch);
-        dest[(size_t)ch] = sourceDest (ch);
-    }
+        plans[(size_t)ch] = planSourceChannel (mixerStrips[(size_t)ch], solo.isAudible (mixerStrips, ch),
+                                               sourceOn[(size_t)ch], sourceDest (ch), ch, flags, solo.filterSolo);
 
     // The main oscillators' values every voice shares this sample.
     const auto prepared = prepareOscillators (oscs, voiceModulation.sources, bank, unisonLayouts);
@@ -122,7 +119,7 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
         if (!voice.processEnvelopes (envelopes, sr))
             continue; // ENV 1 fell idle: the voice is free again
 
-        const float voicePitch = (float)global.transpose + voice.advanceGlide (global.portaTime, sr) + bend;
+        const float voicePitch = (float)global.transpose + voice.advanceGlideBy (glideFactor) + bend;
         const auto sources = voice.renderSources (oscs, sub, noise, voiceModulation.sources, prepared, voicePitch, bank,
                                                   sr, global.tuningHz);
         if (noise.enabled)
@@ -134,36 +131,35 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
         RouteWeights voiceWeights1, voiceWeights2;
         for (int ch = 0; ch < kNumSourceChannels; ++ch)
         {
+            const auto& plan = plans[(size_t)ch];
             StereoPair s;
-            if (sourceOn[(size_t)ch])
+            if (plan.on)
             {
                 const auto& raw = sources.channel (ch);
-                const auto& strip = mixerStrips[(size_t)ch];
-                s = applyStripGain ({ raw.left * gain, raw.right * gain }, strip, audible[(size_t)ch]);
+                s = applyPlannedGain ({ raw.left * gain, raw.right * gain }, plan);
                 sourceSums[(size_t)ch].add (s);
-                addStripSends (buses, s, strip);
+                addPlannedSends (buses, s, plan);
             }
 
-            switch (dest[(size_t)ch])
+            switch (plan.dest)
             {
                 case (int)RouteDest::Filter1:
                     filter1In.add (s);
-                    addRouteWeight (voiceWeights1, s, ch, flags);
+                    addPlannedWeight (voiceWeights1, s, plan);
                     break;
                 case (int)RouteDest::Filter2:
                     filter2In.add (s);
-                    addRouteWeight (voiceWeights2, s, ch, flags);
+                    addPlannedWeight (voiceWeights2, s, plan);
                     break;
                 case (int)RouteDest::Filter1And2:
                     filter1In.addScaled (s, kDualFilterSplit);
                     filter2In.addScaled (s, kDualFilterSplit);
-                    addRouteWeight (voiceWeights1, s, ch, flags);
-                    addRouteWeight (voiceWeights2, s, ch, flags);
+                    addPlannedWeight (voiceWeights1, s, plan);
+                    addPlannedWeight (voiceWeights2, s, plan);
                     break;
                 default:
-                    // A soloed filter strip silences everything that bypasses the filters.
-                    if (!solo.filterSolo)
-                        routeByBusFlags (buses, s, ch, flags);
+                    if (plan.bypassAudible)
+                        routePlanned (buses, s, plan);
                     break;
             }
         }
