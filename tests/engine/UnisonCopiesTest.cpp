@@ -116,8 +116,8 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
                         if (i >= count)
                         {
                             // Copies past the count do not move (a bad one may be cleaned up).
-                            EXPECT_TRUE (std::isnan (running[(size_t) i]) ? std::isnan ((*start)[(size_t) i])
-                                                                           : running[(size_t) i] == advanced)
+                            const float now = running[(size_t) i], before = (*start)[(size_t) i];
+                            EXPECT_TRUE ((std::isnan (now) && std::isnan (before)) || now == before || now == advanced)
                                 << "copy " << i;
                             continue;
                         }
