@@ -153,13 +153,15 @@ float BrimlarkVoice::advanceGlideBy (float c) noexcept
     return currentPitch;
 }
 
-PreparedOscillators prepareOscillators (const std::array<MainOscState, kNumMainOscs>& oscs,
-                                        const VoiceSourceModulation& mod, const WavetableBank& bank,
-                                        UnisonLayouts& layouts) noexcept
+PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
+                                const NoiseOscState& noise, const VoiceSourceModulation& mod, const WavetableBank& bank,
+                                UnisonLayouts& layouts) noexcept
 {
-    PreparedOscillators prepared;
+    PreparedSources prepared;
     for (size_t o = 0; o < kNumMainOscs; ++o)
-        prepared[o] = prepareOscillator (oscs[o], mod.osc[o], bank, layouts[o]);
+        prepared.osc[o] = prepareOscillator (oscs[o], mod.osc[o], bank, layouts[o]);
+    prepared.subPan = sourcePanGains (sub.pan);
+    prepared.noisePan = sourcePanGains (noise.pan);
     return prepared;
 }
 
@@ -168,33 +170,33 @@ VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMa
                                            float voicePitch, const WavetableBank& bank, float sampleRate,
                                            float tuningHz) noexcept
 {
-    const auto prepared = prepareOscillators (oscs, mod, bank, ownLayouts);
+    const auto prepared = prepareSources (oscs, sub, noise, mod, bank, ownLayouts);
     return renderSources (oscs, sub, noise, mod, prepared, voicePitch, bank, sampleRate, tuningHz);
 }
 
 VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                            const NoiseOscState& noise, const VoiceSourceModulation& mod,
-                                           const PreparedOscillators& prepared, float voicePitch,
+                                           const PreparedSources& prepared, float voicePitch,
                                            const WavetableBank& bank, float sampleRate, float tuningHz) noexcept
 {
     VoiceSources out;
 
     if (sub.enabled)
-        out.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate);
+        out.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate, prepared.subPan);
 
     if (noise.enabled)
         out.noise = renderNoiseSample (noise, bank,
                                        { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
-                                       voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate);
+                                       voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan);
     out.noisePosition = noisePosition;
 
     // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
     const float noiseMod = out.noise.mono, subMod = out.sub.mono;
-    out.oscB = renderMainOsc (1, oscs[1], prepared[1], noiseMod, subMod, oscOutput[0], voicePitch, bank, sampleRate,
+    out.oscB = renderMainOsc (1, oscs[1], prepared.osc[1], noiseMod, subMod, oscOutput[0], voicePitch, bank, sampleRate,
                               tuningHz);
-    out.oscC = renderMainOsc (2, oscs[2], prepared[2], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
+    out.oscC = renderMainOsc (2, oscs[2], prepared.osc[2], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
                               tuningHz);
-    out.oscA = renderMainOsc (0, oscs[0], prepared[0], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
+    out.oscA = renderMainOsc (0, oscs[0], prepared.osc[0], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
                               tuningHz);
     return out;
 }

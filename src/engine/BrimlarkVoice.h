@@ -87,10 +87,10 @@ public:
     // One sample of sub, noise and the main oscillators B, C, A (in that order, for the
     // cross-modulation wiring), before the voice gain. `voicePitch` is transpose + glide + bend.
     // `prepared` holds the main oscillators' values every voice shares this sample (see
-    // prepareOscillators).
+    // prepareSources).
     VoiceSources renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod,
-                                const PreparedOscillators& prepared, float voicePitch, const WavetableBank& bank,
+                                const PreparedSources& prepared, float voicePitch, const WavetableBank& bank,
                                 float sampleRate, float tuningHz) noexcept;
 
     // The same, preparing the oscillators itself with the voice's own unison layouts.
@@ -148,10 +148,10 @@ private:
 void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,
                           float* samples, int count) noexcept;
 
-// Every main oscillator's shared values for one sample, bringing `layouts` up to date.
-PreparedOscillators prepareOscillators (const std::array<MainOscState, kNumMainOscs>& oscs,
-                                        const VoiceSourceModulation& mod, const WavetableBank& bank,
-                                        UnisonLayouts& layouts) noexcept;
+// The sources' shared values for one sample, bringing `layouts` up to date.
+PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
+                                const NoiseOscState& noise, const VoiceSourceModulation& mod, const WavetableBank& bank,
+                                UnisonLayouts& layouts) noexcept;
 
 // Picks a warp slot's cross-modulation signal: the noise for TEX-FM, the sub for SUB-FM, else
 // the neighbour oscillator.

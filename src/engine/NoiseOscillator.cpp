@@ -81,6 +81,13 @@ float colourNoise (int type, float s, float white, std::array<float, 3>& pink, f
 SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate) noexcept
 {
+    return renderNoiseSample (noise, bank, run, voicePitch, levelMod, tuneMod, sampleRate, sourcePanGains (noise.pan));
+}
+
+SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+                                float voicePitch, float levelMod, float tuneMod, float sampleRate,
+                                SourcePan pan) noexcept
+{
     if (run.restart)
     {
         run.restart = false;
@@ -111,7 +118,7 @@ SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank&
     }
 
     const float mono = kNoiseOutputScale * s * sourceLevel (noise.level, levelMod);
-    return panSource (mono, noise.pan);
+    return panSource (mono, pan);
 }
 
 } // namespace Brimlark

@@ -53,4 +53,9 @@ float colourNoise (int type, float s, float white, std::array<float, 3>& pinkSta
 SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate) noexcept;
 
+// The same with the pan gains of noise.pan worked out by the caller.
+SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+                                float voicePitch, float levelMod, float tuneMod, float sampleRate,
+                                SourcePan pan) noexcept;
+
 } // namespace Brimlark

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/MainOscState.h"
+#include "engine/SubOscillator.h"
 #include "engine/Unison.h"
 
 #include <array>
@@ -42,7 +43,12 @@ struct PreparedOscillator
     FramePair frames;
 };
 
-using PreparedOscillators = std::array<PreparedOscillator, kNumMainOscs>;
+// Everything about the voices' sources that is the same for every voice this sample.
+struct PreparedSources
+{
+    std::array<PreparedOscillator, kNumMainOscs> osc;
+    SourcePan subPan, noisePan;
+};
 
 // Also brings `layout` up to date for the modulated detune and pan.
 PreparedOscillator prepareOscillator (const MainOscState& osc, const OscModulation& mod, const WavetableBank& bank,

@@ -33,11 +33,13 @@ float sourceLevel (float level, float levelMod) noexcept
     return clampOr (level + levelMod, 0.0f, 1.0f, 0.0f);
 }
 
-SourceSample panSource (float mono, float pan) noexcept
+SourcePan sourcePanGains (float pan) noexcept
 {
     const float angle = (clampOr (pan, -1.0f, 1.0f, 0.0f) + 1.0f) * kPi * 0.25f;
-    return { mono * fastCos (angle), mono * fastSin (angle), mono };
+    return { fastCos (angle), fastSin (angle) };
 }
+
+SourceSample panSource (float mono, float pan) noexcept { return panSource (mono, sourcePanGains (pan)); }
 
 float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, float sampleRate) noexcept
 {
@@ -48,9 +50,15 @@ float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, fl
 SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
                               float tuningHz, float sampleRate) noexcept
 {
+    return renderSubSample (sub, subPhase, voicePitch, levelMod, tuningHz, sampleRate, sourcePanGains (sub.pan));
+}
+
+SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
+                              float tuningHz, float sampleRate, SourcePan pan) noexcept
+{
     subPhase = advancePhase (subPhase, subIncrement (sub, voicePitch, tuningHz, sampleRate));
     const float mono = kSubOutputScale * subShape (sub.shape, subPhase) * sourceLevel (sub.level, levelMod);
-    return panSource (mono, sub.pan);
+    return panSource (mono, pan);
 }
 
 } // namespace Brimlark

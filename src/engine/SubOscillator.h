@@ -24,7 +24,21 @@ float subShape (int shape, float x) noexcept;
 // Level plus its modulation: below 0 silences, above 1 acts as 1 (NaN silences).
 float sourceLevel (float level, float levelMod) noexcept;
 
-// Equal-power pan of a mono source: cos and sin of (pan + 1) pi/4, pan held to -1..1.
+// Left and right gains of a source's pan.
+struct SourcePan
+{
+    float left = 0.0f, right = 0.0f;
+};
+
+// Equal-power pan: cos and sin of (pan + 1) pi/4, pan held to -1..1.
+SourcePan sourcePanGains (float pan) noexcept;
+
+inline SourceSample panSource (float mono, SourcePan gains) noexcept
+{
+    return { mono * gains.left, mono * gains.right, mono };
+}
+
+// Equal-power pan of a mono source.
 SourceSample panSource (float mono, float pan) noexcept;
 
 // Cycles per sample of the sub at voice pitch `voicePitch` (semitones).
@@ -33,5 +47,9 @@ float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, fl
 // One sample of an enabled sub: advances `subPhase`, then shapes, levels and pans.
 SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
                               float tuningHz, float sampleRate) noexcept;
+
+// The same with the pan gains of sub.pan worked out by the caller.
+SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
+                              float tuningHz, float sampleRate, SourcePan pan) noexcept;
 
 } // namespace Brimlark

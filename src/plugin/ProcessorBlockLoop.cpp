@@ -109,8 +109,8 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
         plans[(size_t)ch] = planSourceChannel (mixerStrips[(size_t)ch], solo.isAudible (mixerStrips, ch),
                                                sourceOn[(size_t)ch], sourceDest (ch), ch, flags, solo.filterSolo);
 
-    // The main oscillators' values every voice shares this sample.
-    const auto prepared = prepareOscillators (oscs, voiceModulation.sources, bank, unisonLayouts);
+    // The sources' values every voice shares this sample.
+    const auto prepared = prepareSources (oscs, sub, noise, voiceModulation.sources, bank, unisonLayouts);
 
     for (auto& voice : voices)
     {
