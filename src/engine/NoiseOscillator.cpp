@@ -98,7 +98,7 @@ SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank&
         return {};
 
     const float step = noiseStep (noiseTransposeSemis (noise, tuneMod, voicePitch), sampleRate);
-    float s = readNoise (bank.noises[(size_t) clampNoiseType (noise.type)], run.position);
+    float s = readNoise (bank.noise (clampNoiseType (noise.type)), run.position);
 
     if (noise.oneShot)
     {

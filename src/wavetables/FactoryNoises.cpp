@@ -460,7 +460,7 @@ const FactoryNoiseRecipe kFactoryNoiseRecipes[kNoiseCount] = {
 
 } // namespace
 
-void WavetableBank::buildFactoryNoises()
+void buildFactoryNoises (std::array<NoiseSampleData, kNoiseCount>& noises)
 {
     for (size_t n = 0; n < (size_t) kNoiseCount; ++n)
     {

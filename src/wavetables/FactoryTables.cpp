@@ -397,23 +397,18 @@ const FactoryTableRecipe kFactoryTableRecipes[] = {
 
 } // namespace
 
-void WavetableBank::buildFactoryTables()
+void buildFactoryTables (std::vector<TableData>& tables)
 {
-    // Appends must never move the table storage the audio thread reads.
-    tables.reserve ((size_t) kMaxTables);
-
     const auto rows = std::make_unique<CycleRows>();
+    tables.reserve (tables.size() + std::size (kFactoryTableRecipes));
 
     for (const auto& recipe : kFactoryTableRecipes)
     {
-        TableData* table = appendTable();
-        if (table == nullptr)
-            return;
-
-        table->name = recipe.name;
-        table->collection = recipe.collection;
+        TableData& table = tables.emplace_back();
+        table.name = recipe.name;
+        table.collection = recipe.collection;
         // Every generator normalises its frames as it goes.
-        recipe.generate (*rows, *table);
+        recipe.generate (*rows, table);
     }
 }
 

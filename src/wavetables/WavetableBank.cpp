@@ -59,17 +59,82 @@ inline FramePair framePairForPosition (float position) noexcept
 
 } // namespace
 
+std::unique_ptr<FactoryContent> buildFactoryContent()
+{
+    auto content = std::make_unique<FactoryContent>();
+    buildFactoryTables (content->tables);
+    buildFactoryNoises (content->noises);
+    return content;
+}
+
+const FactoryContent& sharedFactoryContent()
+{
+    // Built once, by whichever instance comes first; never freed, so no bank outlives it.
+    static const FactoryContent* const content = buildFactoryContent().release();
+    return *content;
+}
+
 WavetableBank::WavetableBank()
 {
-    buildFactoryTables();
+    // The places are reserved up front so adding a table never moves what the audio thread reads.
+    ownTables.reserve ((size_t) kMaxTables);
+    ownNoises.reserve ((size_t) kNoiseCount);
+
+    const FactoryContent& factory = sharedFactoryContent();
+    const int factoryCount = std::min ((int) factory.tables.size(), kMaxTables);
+    for (int t = 0; t < factoryCount; ++t)
+        tableSlots[(size_t) t].store (&factory.tables[(size_t) t], std::memory_order_relaxed);
+    for (size_t n = 0; n < (size_t) kNoiseCount; ++n)
+        noiseSlots[n].store (&factory.noises[n], std::memory_order_relaxed);
+    numTables.store (factoryCount, std::memory_order_release);
+
     scanInstalledExternalTables();
-    buildFactoryNoises();
     syncHarmonicsFromFrame (0, 0);
+}
+
+WavetableBank::~WavetableBank() = default;
+
+const NoiseSampleData& WavetableBank::noise (int noiseIndex) const noexcept
+{
+    const int n = std::clamp (noiseIndex, 0, kNoiseCount - 1);
+    return *noiseSlots[(size_t) n].load (std::memory_order_acquire);
+}
+
+bool WavetableBank::isSharedFactoryTable (int tableIndex) const noexcept
+{
+    const auto& factory = sharedFactoryContent().tables;
+    const TableData* current = &table (tableIndex);
+    return ! factory.empty() && current >= factory.data() && current < factory.data() + factory.size();
+}
+
+TableData& WavetableBank::editableTable (int tableIndex)
+{
+    const int t = resolveTableIndex (tableIndex);
+    if (isSharedFactoryTable (t))
+    {
+        ownTables.push_back (std::make_unique<TableData> (table (t)));
+        tableSlots[(size_t) t].store (ownTables.back().get(), std::memory_order_release);
+    }
+    // Only shared tables are const; every other place points into ownTables.
+    return const_cast<TableData&> (table (t));
+}
+
+NoiseSampleData& WavetableBank::editableNoise (int noiseIndex)
+{
+    const int n = std::clamp (noiseIndex, 0, kNoiseCount - 1);
+    const auto& factory = sharedFactoryContent().noises;
+    const NoiseSampleData* current = noiseSlots[(size_t) n].load (std::memory_order_acquire);
+    if (current >= factory.data() && current < factory.data() + factory.size())
+    {
+        ownNoises.push_back (std::make_unique<NoiseSampleData> (*current));
+        noiseSlots[(size_t) n].store (ownNoises.back().get(), std::memory_order_release);
+    }
+    return const_cast<NoiseSampleData&> (noise (n));
 }
 
 int WavetableBank::resolveTableIndex (int tableIndex) const noexcept
 {
-    const int last = (int) tables.size() - 1;
+    const int last = getNumTables() - 1;
 
     if (tableIndex <= 0 || last <= 0)
         return 0;
@@ -79,13 +144,13 @@ int WavetableBank::resolveTableIndex (int tableIndex) const noexcept
 
 float WavetableBank::sample (int tableIndex, float position, float phase) const noexcept
 {
-    if (tables.empty())
+    if (getNumTables() == 0)
         return 0.0f;
 
-    const TableData& table = tables[(size_t) resolveTableIndex (tableIndex)];
+    const TableData& data = table (tableIndex);
     const FramePair frames = framePairForPosition (position);
-    const float* lower = table.frame (frames.lower);
-    const float* upper = table.frame (frames.upper);
+    const float* lower = data.frame (frames.lower);
+    const float* upper = data.frame (frames.upper);
 
     // A fraction that rounds up to exactly 1 gives x = 2048, which the mask folds onto sample 0.
     const float x = cycleFraction (phase) * (float) kSamplesPerFrame;
@@ -104,14 +169,14 @@ void WavetableBank::syncHarmonicsFromFrame (int tableIndex, int frameIndex)
     editTable = tableIndex < 0 ? 0 : std::max (0, std::min (tableIndex, getNumTables() - 1));
     editFrame = frameNumber;
 
-    if (tables.empty())
+    if (getNumTables() == 0)
     {
         harmonicMags.fill (0.0f);
         harmonicPhases.fill (0.5f);
         return;
     }
 
-    const float* frame = tables[(size_t) editTable].frame (frameNumber);
+    const float* frame = table (editTable).frame (frameNumber);
 
     std::array<double, kAnalysisPoints> points {};
     std::array<double, kAnalysisPoints> cosines {};
@@ -181,20 +246,14 @@ void WavetableBank::normalizeFrame (float* frame2048) noexcept
 
 TableData* WavetableBank::appendTable()
 {
-    if ((int) tables.size() >= kMaxTables)
+    const int count = getNumTables();
+    if (count >= kMaxTables)
         return nullptr;
 
-    // Normally done by buildFactoryTables before any table exists; while the list is still
-    // empty, reserving cannot move anything a reader holds.
-    if (tables.capacity() < (size_t) kMaxTables)
-    {
-        if (! tables.empty())
-            return nullptr;
-
-        tables.reserve ((size_t) kMaxTables);
-    }
-
-    return &tables.emplace_back();
+    ownTables.push_back (std::make_unique<TableData>());
+    tableSlots[(size_t) count].store (ownTables.back().get(), std::memory_order_release);
+    numTables.store (count + 1, std::memory_order_release);
+    return ownTables.back().get();
 }
 
 } // namespace Brimlark

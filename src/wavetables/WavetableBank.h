@@ -6,6 +6,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace Brimlark
@@ -41,30 +43,61 @@ struct NoiseSampleData
     std::array<float, kNoiseLength> samples {};
 };
 
+// The factory tables and noises: built once per process, then shared read-only by every bank.
+struct FactoryContent
+{
+    std::vector<TableData> tables;
+    std::array<NoiseSampleData, kNoiseCount> noises {};
+};
+
+// Fills a factory content from the recipes (what sharedFactoryContent builds once).
+void buildFactoryTables (std::vector<TableData>& tables);
+void buildFactoryNoises (std::array<NoiseSampleData, kNoiseCount>& noises);
+std::unique_ptr<FactoryContent> buildFactoryContent();
+
+// The process's factory content, built by the first caller (thread-safe) and kept for good.
+const FactoryContent& sharedFactoryContent();
+
 class WavetableBank
 {
 public:
-    // Builds the factory tables, scans the external folder, builds the noises and analyses
-    // table 0 frame 0, in that order.
+    // Takes the shared factory tables, scans the external folder and analyses table 0 frame 0.
     WavetableBank();
+    ~WavetableBank();
+
+    WavetableBank (const WavetableBank&) = delete;
+    WavetableBank& operator= (const WavetableBank&) = delete;
 
     // Bilinear read: position 0..1 across the 64 frames, phase in cycles (fraction only).
     float sample (int tableIndex, float position, float phase) const noexcept;
 
     // Negative means table 0, at or beyond the end means the last table.
     int resolveTableIndex (int tableIndex) const noexcept;
-    const TableData& table (int tableIndex) const noexcept { return tables[(size_t) resolveTableIndex (tableIndex)]; }
-    int getNumTables() const noexcept { return (int) tables.size(); }
+    const TableData& table (int tableIndex) const noexcept
+    {
+        return *tableSlots[(size_t) resolveTableIndex (tableIndex)].load (std::memory_order_acquire);
+    }
+    int getNumTables() const noexcept { return numTables.load (std::memory_order_acquire); }
+
+    const NoiseSampleData& noise (int noiseIndex) const noexcept;
+
+    // A table or noise this bank may change. A factory one is copied into the bank's own storage
+    // the first time (the shared original stays as it is for every other bank), and the copy
+    // replaces it in one pointer store, so the audio thread reads either the old or the new one.
+    // Message thread only; the index must exist.
+    TableData& editableTable (int tableIndex);
+    NoiseSampleData& editableNoise (int noiseIndex);
+
+    // Whether the table is still the shared factory one.
+    bool isSharedFactoryTable (int tableIndex) const noexcept;
 
     void syncHarmonicsFromFrame (int tableIndex, int frameIndex);
     static void normalizeFrame (float* frame2048) noexcept;
 
-    void buildFactoryTables();
-    void buildFactoryNoises();
     void scanInstalledExternalTables() {}
 
-    // Adds a blank table in place unless the reserved room is used up; nullptr tells the
-    // caller to report it. Tables are built in place because one is over half a megabyte.
+    // Adds a blank table unless all 256 places are used; nullptr tells the caller to report it.
+    // Tables are built in place because one is over half a megabyte.
     TableData* appendTable();
 
     std::array<float, kHarmonicCount> harmonicMags {};
@@ -82,8 +115,15 @@ public:
     int thumbnailScroll = 0;
     std::array<float, kSamplesPerFrame> frameClipboard {};
     bool hasFrameClipboard = false;
-    std::vector<TableData> tables;
-    std::array<NoiseSampleData, kNoiseCount> noises {};
+
+private:
+    // Each place points at a shared factory table or at one of ownTables; the storage behind a
+    // pointer never moves or goes away while the bank lives.
+    std::array<std::atomic<const TableData*>, kMaxTables> tableSlots {};
+    std::atomic<int> numTables { 0 };
+    std::array<std::atomic<const NoiseSampleData*>, kNoiseCount> noiseSlots {};
+    std::vector<std::unique_ptr<TableData>> ownTables;
+    std::vector<std::unique_ptr<NoiseSampleData>> ownNoises;
 };
 
 } // namespace Brimlark

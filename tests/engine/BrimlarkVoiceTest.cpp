@@ -29,8 +29,8 @@ protected:
         // Every frame of the test table is one sine cycle.
         for (int f = 0; f < kFramesPerTable; ++f)
             for (int i = 0; i < kSamplesPerFrame; ++i)
-                testBank().tables[(size_t) kSineTable].frame (f)[i] = std::sin (6.2831853f * (float) i / (float) kSamplesPerFrame);
-        testBank().tables[(size_t) kSineTable].hasSourceAudio = false;
+                testBank().editableTable (kSineTable).frame (f)[i] = std::sin (6.2831853f * (float) i / (float) kSamplesPerFrame);
+        testBank().editableTable (kSineTable).hasSourceAudio = false;
 
         oscs = defaultMainOscStates();
         for (auto& osc : oscs)

@@ -40,11 +40,11 @@ class EngineModesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fillMorphingTable (testBank().tables[(size_t) kTestTable]);
+        fillMorphingTable (testBank().editableTable (kTestTable));
         osc.bank = kTestTable;
     }
 
-    void TearDown() override { testBank().tables[(size_t) kTestTable].hasSourceAudio = false; }
+    void TearDown() override { testBank().editableTable (kTestTable).hasSourceAudio = false; }
 
     float eval (float position, float phase, float time = 0.1f, float velocity = 0.8f, float pitch = 60.0f) const
     {
@@ -69,7 +69,7 @@ TEST_F (EngineModesTest, EveryModeStaysFiniteAndBoundedOverTheParameterGrid)
 
     for (const bool sourceAudio : { false, true })
     {
-        auto& table = testBank().tables[(size_t) kTestTable];
+        auto& table = testBank().editableTable (kTestTable);
         table.hasSourceAudio = sourceAudio;
         for (size_t i = 0; i < table.sourceAudio.size(); ++i)
             table.sourceAudio[i] = std::sin ((float) i * 0.01f);
@@ -155,7 +155,7 @@ TEST_F (EngineModesTest, MultisampleVelocityZoneHasAFloor)
 TEST_F (EngineModesTest, SampleModeMixesSourceAudioOnlyWhenTheTableHasIt)
 {
     osc.mode = 2;
-    auto& table = testBank().tables[(size_t) kTestTable];
+    auto& table = testBank().editableTable (kTestTable);
     table.sourceAudio.fill (0.0f);
     const float withoutAudio = eval (0.3f, 0.4f);
 
@@ -168,7 +168,7 @@ TEST_F (EngineModesTest, SampleModeMixesSourceAudioOnlyWhenTheTableHasIt)
 
 TEST_F (EngineModesTest, SourceAudioReadInterpolatesAndWraps)
 {
-    auto& table = testBank().tables[(size_t) kTestTable];
+    auto& table = testBank().editableTable (kTestTable);
     for (size_t i = 0; i < table.sourceAudio.size(); ++i)
         table.sourceAudio[i] = (float) i;
     const float n = (float) kSourceAudioLength;

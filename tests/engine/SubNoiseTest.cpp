@@ -119,12 +119,12 @@ protected:
     // Noise slot `type` holds a ramp from 0 to just below 1 across the recording.
     static void fillRamp (int type)
     {
-        auto& samples = testBank().noises[(size_t) type].samples;
+        auto& samples = testBank().editableNoise (type).samples;
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = (float) i / (float) kNoiseLength;
     }
 
-    static void fill (int type, float value) { testBank().noises[(size_t) type].samples.fill (value); }
+    static void fill (int type, float value) { testBank().editableNoise (type).samples.fill (value); }
 
     NoiseOscState noise;
     NoisePlayer player;

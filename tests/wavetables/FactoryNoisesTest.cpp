@@ -186,7 +186,7 @@ protected:
         bank = nullptr;
     }
 
-    static const NoiseBuffer& noise (int n) { return bank->noises[(size_t) n].samples; }
+    static const NoiseBuffer& noise (int n) { return bank->noise (n).samples; }
 
     static WavetableBank* bank;
 };
@@ -223,7 +223,7 @@ TEST_F (FactoryNoisesTest, IdentityAndPeakLevel)
     for (int n = 0; n < kNoiseCount; ++n)
     {
         const auto& expected = kExpectedNoises[n];
-        const NoiseSampleData& data = bank->noises[(size_t) n];
+        const NoiseSampleData& data = bank->noise (n);
         EXPECT_EQ (data.name, juce::String (expected.name)) << n;
         EXPECT_EQ (data.collection, juce::String (expected.collection)) << n;
         EXPECT_EQ (data.oneShot, expected.oneShot) << n;
@@ -356,14 +356,12 @@ TEST_F (FactoryNoisesTest, NoiseColoursHaveTheirSpectralSlopes)
 
 TEST_F (FactoryNoisesTest, BuildingAgainGivesIdenticalNoises)
 {
-    std::vector<NoiseBuffer> first;
-    for (int n = 0; n < kNoiseCount; ++n)
-        first.push_back (noise (n));
-
-    bank->buildFactoryNoises();
+    // The shared noises were built once; building from the recipes again gives the same samples.
+    auto again = std::make_unique<std::array<NoiseSampleData, kNoiseCount>>();
+    buildFactoryNoises (*again);
 
     for (int n = 0; n < kNoiseCount; ++n)
-        EXPECT_TRUE (first[(size_t) n] == noise (n)) << kExpectedNoises[n].name;
+        EXPECT_TRUE ((*again)[(size_t) n].samples == noise (n)) << kExpectedNoises[n].name;
 }
 
 } // namespace

@@ -193,7 +193,7 @@ TEST_F (FactoryTablesTest, NamesAndCollectionsInPresetOrder)
     ASSERT_EQ (bank->getNumTables(), (int) std::size (expected));
     for (size_t n = 0; n < std::size (expected); ++n)
     {
-        const TableData& table = bank->tables[n];
+        const TableData& table = bank->table ((int) n);
         EXPECT_EQ (table.name, juce::String (expected[n].name)) << n;
         EXPECT_EQ (table.collection, juce::String (expected[n].collection)) << n;
         EXPECT_FALSE (table.hasSourceAudio) << n;
@@ -207,7 +207,7 @@ TEST_F (FactoryTablesTest, EveryFrameIsFiniteWithPeakOne)
     for (int n = 0; n < bank->getNumTables(); ++n)
         for (int f = 0; f < kFramesPerTable; ++f)
         {
-            const float* frame = bank->tables[(size_t) n].frame (f);
+            const float* frame = bank->table (n).frame (f);
             float peak = 0.0f;
             bool finite = true;
             for (int i = 0; i < kSamplesPerFrame; ++i)
@@ -229,7 +229,7 @@ TEST_F (FactoryTablesTest, FramesFollowTheirFormulas)
         for (int f : frames)
         {
             const std::vector<float> expected = referenceFrame (n, f);
-            const float* frame = bank->tables[(size_t) n].frame (f);
+            const float* frame = bank->table (n).frame (f);
             float worst = 0.0f;
             int worstIndex = 0;
             for (int i = 0; i < kSamplesPerFrame; ++i)
@@ -247,7 +247,7 @@ TEST_F (FactoryTablesTest, FramesFollowTheirFormulas)
 
 TEST_F (FactoryTablesTest, DefaultShapesMorphsFromSawToPulse)
 {
-    const TableData& shapes = bank->tables[0];
+    const TableData& shapes = bank->table (0);
 
     const float* saw = shapes.frame (0);
     EXPECT_EQ (saw[0], 0.0f);
@@ -291,10 +291,12 @@ TEST_F (FactoryTablesTest, VocalFormantUsesItsStatedMultiples)
 
 TEST_F (FactoryTablesTest, BuildingAgainGivesIdenticalTables)
 {
-    const auto again = std::make_unique<WavetableBank>();
-    ASSERT_EQ (again->getNumTables(), bank->getNumTables());
-    for (size_t n = 0; n < bank->tables.size(); ++n)
-        EXPECT_EQ (std::memcmp (again->tables[n].frames.data(), bank->tables[n].frames.data(), sizeof (float) * again->tables[n].frames.size()), 0)
+    // The shared tables were built once; building from the recipes again gives the same frames.
+    std::vector<TableData> again;
+    buildFactoryTables (again);
+    ASSERT_EQ ((int) again.size(), bank->getNumTables());
+    for (size_t n = 0; n < again.size(); ++n)
+        EXPECT_EQ (std::memcmp (again[n].frames.data(), bank->table ((int) n).frames.data(), sizeof (float) * again[n].frames.size()), 0)
             << "table " << n;
 }
 

@@ -37,12 +37,12 @@ protected:
     {
         bank = new WavetableBank();
 
-        TableData& ramp = bank->tables.front();
+        TableData& ramp = bank->editableTable (0);
         for (int f = 0; f < kFramesPerTable; ++f)
             for (int i = 0; i < kSamplesPerFrame; ++i)
                 ramp.frame (f)[i] = rampValue ((float) f, (float) i);
         ramp.sourceAudio.fill (kSentinel);
-        bank->tables.back().sourceAudio.fill (kSentinel);
+        bank->editableTable (bank->getNumTables() - 1).sourceAudio.fill (kSentinel);
     }
 
     static void TearDownTestSuite()
@@ -52,7 +52,7 @@ protected:
     }
 
     // A scratch frame for the analysis cases, away from the tables the read cases use.
-    static float* analysisFrame() { return bank->tables[2].frame (5); }
+    static float* analysisFrame() { return bank->editableTable (2).frame (5); }
 
     static WavetableBank* bank;
 };
@@ -114,7 +114,7 @@ TEST_F (WavetableBankTest, TableIndexOutsideTheListReadsTheNearestEnd)
     {
         EXPECT_EQ (bank->resolveTableIndex (c.index), c.resolved) << c.index;
         EXPECT_EQ (bank->sample (c.index, 0.37f, 0.61f), bank->sample (c.resolved, 0.37f, 0.61f)) << c.index;
-        EXPECT_EQ (&bank->table (c.index), &bank->tables[(size_t) c.resolved]) << c.index;
+        EXPECT_EQ (&bank->table (c.index), &bank->table (c.resolved)) << c.index;
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F (WavetableBankTest, HarmonicAnalysisFindsMagnitudeAndPhase)
 TEST_F (WavetableBankTest, AnalysisClampsTableAndFrameAndRecordsThem)
 {
     const int last = bank->getNumTables() - 1;
-    float* marked = bank->tables[(size_t) last].frame (63);
+    float* marked = bank->editableTable (last).frame (63);
     for (int i = 0; i < kSamplesPerFrame; ++i)
         marked[i] = std::sin (7.0f * 2.0f * kPi * (float) i / (float) kSamplesPerFrame);
 
@@ -257,9 +257,8 @@ TEST (WavetableBankConstructionTest, BuildsFactoryContentAndAnalysesTheFirstFram
     const auto bank = std::make_unique<WavetableBank>();
 
     ASSERT_EQ (bank->getNumTables(), 19);
-    EXPECT_EQ (bank->tables.front().name, juce::String ("Default Shapes"));
-    EXPECT_EQ (bank->noises[11].name, juce::String ("Rain Drops"));
-    EXPECT_GE (bank->tables.capacity(), (size_t) kMaxTables);
+    EXPECT_EQ (bank->table (0).name, juce::String ("Default Shapes"));
+    EXPECT_EQ (bank->noise (11).name, juce::String ("Rain Drops"));
 
     // Table 0 frame 0 is a saw: harmonic k has magnitude near 2 / (pi k), harmonic 1 in sine phase.
     EXPECT_EQ (bank->editTable, 0);
@@ -273,15 +272,15 @@ TEST (WavetableBankAppendTest, RefusesPastTheReservedRoomWithoutMovingTables)
 {
     const auto bank = std::make_unique<WavetableBank>();
     const int factoryCount = bank->getNumTables();
-    const TableData* firstTable = &bank->tables.front();
-    const TableData* lastFactoryTable = &bank->tables.back();
+    const TableData* firstTable = &bank->table (0);
+    const TableData* lastFactoryTable = &bank->table (factoryCount - 1);
     const float firstValue = firstTable->frame (10)[300];
 
     int appended = 0;
     while (TableData* table = bank->appendTable())
     {
         ++appended;
-        ASSERT_EQ (table, &bank->tables.back());
+        ASSERT_EQ (table, &bank->table (bank->getNumTables() - 1));
         EXPECT_TRUE (table->name.isEmpty());
         EXPECT_EQ (table->collection, juce::String ("Analog"));
         EXPECT_FALSE (table->hasSourceAudio);
@@ -295,10 +294,44 @@ TEST (WavetableBankAppendTest, RefusesPastTheReservedRoomWithoutMovingTables)
     EXPECT_EQ (bank->getNumTables(), kMaxTables);
 
     // What the audio thread holds stays where it was.
-    EXPECT_EQ (&bank->tables.front(), firstTable);
-    EXPECT_EQ (&bank->tables[(size_t) factoryCount - 1], lastFactoryTable);
-    EXPECT_EQ (bank->tables.front().frame (10)[300], firstValue);
+    EXPECT_EQ (&bank->table (0), firstTable);
+    EXPECT_EQ (&bank->table (factoryCount - 1), lastFactoryTable);
+    EXPECT_EQ (bank->table (0).frame (10)[300], firstValue);
     EXPECT_EQ (bank->sample (10000, 0.0f, 0.0f), 0.0f) << "the last table is now a blank one";
+}
+
+// Every bank reads the one copy of the factory content; an edit copies the table into the editing
+// bank alone, once, and the other banks keep hearing the factory table.
+TEST (WavetableBankSharingTest, BanksShareFactoryTablesUntilOneIsEdited)
+{
+    const auto first = std::make_unique<WavetableBank>();
+    const auto second = std::make_unique<WavetableBank>();
+    ASSERT_EQ (first->getNumTables(), second->getNumTables());
+    for (int t = 0; t < first->getNumTables(); ++t)
+    {
+        EXPECT_EQ (&first->table (t), &second->table (t)) << "table " << t;
+        EXPECT_TRUE (first->isSharedFactoryTable (t));
+    }
+    EXPECT_EQ (&first->noise (3), &second->noise (3));
+
+    const float factoryValue = second->table (4).frame (7)[100];
+    TableData& edited = first->editableTable (4);
+    EXPECT_FALSE (first->isSharedFactoryTable (4));
+    EXPECT_EQ (edited.frame (7)[100], factoryValue) << "the copy starts as the factory table";
+    EXPECT_EQ (edited.name, second->table (4).name);
+    edited.frame (7)[100] = factoryValue + 0.5f;
+
+    EXPECT_EQ (&first->editableTable (4), &edited) << "a second edit reuses the copy";
+    EXPECT_EQ (first->table (4).frame (7)[100], factoryValue + 0.5f);
+    EXPECT_EQ (second->table (4).frame (7)[100], factoryValue);
+    EXPECT_EQ (sharedFactoryContent().tables[4].frame (7)[100], factoryValue);
+    EXPECT_TRUE (second->isSharedFactoryTable (4));
+
+    NoiseSampleData& noise = first->editableNoise (2);
+    noise.samples[10] = 0.25f;
+    EXPECT_NE (&first->noise (2), &second->noise (2));
+    EXPECT_EQ (first->noise (2).samples[10], 0.25f);
+    EXPECT_EQ (second->noise (2).samples[10], sharedFactoryContent().noises[2].samples[10]);
 }
 
 } // namespace
