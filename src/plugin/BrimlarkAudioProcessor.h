@@ -176,11 +176,14 @@ private:
     double readHostTempo() const;
     void renderSamples (juce::AudioBuffer<float>& buffer, int numSamples);
     void runControlStep();
+    // What every voice shares (oscillator values, strip plans, glide factor) for this control step.
+    void prepareVoiceStep();
     void chooseReferenceVoice();
     void evaluateModulationSlots();
     void collectVoiceEngineModulation();
+    // Solo and routing come from the control step's channel plans.
     void renderVoices (MixBuses& buses, StereoPair& filter1Sum, StereoPair& filter2Sum, RouteWeights& weights1,
-                       RouteWeights& weights2, const SoloState& solo, StripPeaks& peaks);
+                       RouteWeights& weights2, StripPeaks& peaks);
     StereoPair mixBuses (MixBuses& buses, StereoPair filter1Sum, StereoPair filter2Sum, const RouteWeights& weights1,
                          const RouteWeights& weights2, const SoloState& solo, StripPeaks& peaks);
     void finishBlockMeters (const StripPeaks& peaks);
@@ -198,6 +201,10 @@ private:
     VoiceEngineModulation voiceModulation;
     // Unison copy ratios and gains, the same for every voice (their inputs are shared).
     UnisonLayouts unisonLayouts {};
+    // Refreshed at every control step by prepareVoiceStep; read by every voice.
+    PreparedSources preparedSources {};
+    std::array<SourceChannelPlan, kNumSourceChannels> channelPlans {};
+    float glideFactor = 0.0f;
     std::array<EffectiveUnitParams, kNumFXBuses> effectiveUnits {};
     juce::Random lfoRandom;
 

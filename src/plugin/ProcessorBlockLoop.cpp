@@ -86,31 +86,37 @@ void BrimlarkAudioProcessor::runControlStep()
     collectVoiceEngineModulation();
     for (int b = 0; b < kNumFXBuses; ++b)
         buildEffectiveUnitParams (fxBuses[(size_t)b], modSlots.data(), kNumModSlots, effectiveUnits[(size_t)b]);
+    prepareVoiceStep();
+}
+
+void BrimlarkAudioProcessor::prepareVoiceStep()
+{
+    // Settings are read here once per control step, like the modulation they combine with.
+    preparedSources = prepareSources (oscs, sub, noise, voiceModulation.sources, bank, unisonLayouts);
+
+    // A switched-off source renders silence: its strip gain and sends are skipped, but its route
+    // still counts towards the filter weights.
+    const auto solo = SoloState::from (mixerStrips);
+    const auto flags = busSourceFlags();
+    const std::array<bool, kNumSourceChannels> sourceOn { sub.enabled, oscs[0].enabled, oscs[1].enabled,
+                                                          oscs[2].enabled, noise.enabled };
+    for (int ch = 0; ch < kNumSourceChannels; ++ch)
+        channelPlans[(size_t)ch] = planSourceChannel (mixerStrips[(size_t)ch], solo.isAudible (mixerStrips, ch),
+                                                      sourceOn[(size_t)ch], sourceDest (ch), ch, flags, solo.filterSolo);
+
+    glideFactor = glideCoefficient (global.portaTime, (float)currentSampleRate);
 }
 
 void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1Sum, StereoPair& filter2Sum,
-                                           RouteWeights& weights1, RouteWeights& weights2, const SoloState& solo,
-                                           StripPeaks& peaks)
+                                           RouteWeights& weights1, RouteWeights& weights2, StripPeaks& peaks)
 {
     const float sr = (float)currentSampleRate;
     const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
     const float polyGain = polyphonyGain (countSoundingVoices());
-    const float glideFactor = glideCoefficient (global.portaTime, sr);
-    const auto flags = busSourceFlags();
     const bool filter1FeedsFilter2 = filters[0].dest == (int)RouteDest::Filter2 || filters[1].serialToFilter2;
-
     std::array<StereoPair, kNumSourceChannels> sourceSums {};
-    // A switched-off source renders silence: its strip gain and sends are skipped, but its route
-    // still counts towards the filter weights. Strips and routes hold for every voice of this sample.
-    const std::array<bool, kNumSourceChannels> sourceOn { sub.enabled, oscs[0].enabled, oscs[1].enabled,
-                                                          oscs[2].enabled, noise.enabled };
-    std::array<SourceChannelPlan, kNumSourceChannels> plans;
-    for (int ch = 0; ch < kNumSourceChannels; ++ch)
-        plans[(size_t)ch] = planSourceChannel (mixerStrips[(size_t)ch], solo.isAudible (mixerStrips, ch),
-                                               sourceOn[(size_t)ch], sourceDest (ch), ch, flags, solo.filterSolo);
-
-    // The sources' values every voice shares this sample.
-    const auto prepared = prepareSources (oscs, sub, noise, voiceModulation.sources, bank, unisonLayouts);
+    const auto& plans = channelPlans;
+    const auto& prepared = preparedSources;
 
     for (auto& voice : voices)
     {
@@ -279,7 +285,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         StereoPair filter1Sum, filter2Sum;
         RouteWeights weights1, weights2;
 
-        renderVoices (buses, filter1Sum, filter2Sum, weights1, weights2, solo, peaks);
+        renderVoices (buses, filter1Sum, filter2Sum, weights1, weights2, peaks);
         auto out = mixBuses (buses, filter1Sum, filter2Sum, weights1, weights2, solo, peaks);
 
         if (i % kMasterEqModInterval == 0)
