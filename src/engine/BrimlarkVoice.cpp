@@ -155,23 +155,14 @@ float BrimlarkVoice::advanceGlideBy (float c) noexcept
 
 PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod, const WavetableBank& bank,
-                                UnisonLayouts& layouts) noexcept
+                                UnisonLayouts& layouts, MixedFrames& mixedFrames) noexcept
 {
     PreparedSources prepared;
     for (size_t o = 0; o < kNumMainOscs; ++o)
-        prepared.osc[o] = prepareOscillator (oscs[o], mod.osc[o], bank, layouts[o]);
+        prepared.osc[o] = prepareOscillator (oscs[o], mod.osc[o], bank, layouts[o], mixedFrames[o]);
     prepared.subPan = sourcePanGains (sub.pan);
     prepared.noisePan = sourcePanGains (noise.pan);
     return prepared;
-}
-
-VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
-                                           const NoiseOscState& noise, const VoiceSourceModulation& mod,
-                                           float voicePitch, const WavetableBank& bank, float sampleRate,
-                                           float tuningHz) noexcept
-{
-    const auto prepared = prepareSources (oscs, sub, noise, mod, bank, ownLayouts);
-    return renderSources (oscs, sub, noise, mod, prepared, voicePitch, bank, sampleRate, tuningHz);
 }
 
 VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
@@ -266,7 +257,7 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
     if (prepared.fusedWavetable)
     {
         // The common case: every stage of every copy in one pass.
-        const FramePair& pair = prepared.frames;
+
         UnisonCopyJob job;
         job.runningPhases = unisonPhase[o].data();
         job.steps = steps;
@@ -283,9 +274,7 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
         job.phaseStage2 = phaseStage2;
         job.outputStage1 = outputStage1;
         job.outputStage2 = outputStage2;
-        job.lowerFrame = pair.lower;
-        job.upperFrame = pair.upper;
-        job.frameWeight = pair.weight;
+        job.frame = prepared.frame;
         const CopySums sums = renderWavetableCopies (job);
         sumLeft = sums.left;
         sumRight = sums.right;

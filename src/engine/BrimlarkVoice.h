@@ -93,10 +93,6 @@ public:
                                 const PreparedSources& prepared, float voicePitch, const WavetableBank& bank,
                                 float sampleRate, float tuningHz) noexcept;
 
-    // The same, preparing the oscillators itself with the voice's own unison layouts.
-    VoiceSources renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
-                                const NoiseOscState& noise, const VoiceSourceModulation& mod, float voicePitch,
-                                const WavetableBank& bank, float sampleRate, float tuningHz) noexcept;
 
     bool active = false;
     int note = -1;
@@ -137,7 +133,6 @@ private:
                                  float sampleRate) noexcept;
 
     std::array<UnisonSteps, kNumMainOscs> unisonSteps {};
-    UnisonLayouts ownLayouts {}; // used when the caller prepares no oscillators
     // The last pitch and tuning each oscillator turned into a frequency, and that frequency.
     std::array<float, kNumMainOscs> lastPitch {}, lastTuningHz {}, lastFrequency {};
     std::array<SpectralPartials, kNumMainOscs> spectralPartials {};
@@ -148,10 +143,10 @@ private:
 void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,
                           float* samples, int count) noexcept;
 
-// The sources' shared values for one sample, bringing `layouts` up to date.
+// The sources' shared values for one sample, bringing `layouts` and `mixedFrames` up to date.
 PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod, const WavetableBank& bank,
-                                UnisonLayouts& layouts) noexcept;
+                                UnisonLayouts& layouts, MixedFrames& mixedFrames) noexcept;
 
 // Picks a warp slot's cross-modulation signal: the noise for TEX-FM, the sub for SUB-FM, else
 // the neighbour oscillator.

@@ -36,8 +36,26 @@ FramePair framePairAt (const WavetableBank& bank, int tableIndex, float position
     return { table.frame (lowerFrame), table.frame (upperFrame), weight };
 }
 
+const float* mixedFrameFor (const FramePair& pair, unsigned bankGeneration, MixedFrame& cache) noexcept
+{
+    // On a frame exactly (or past the ends) the lower frame is the whole answer.
+    if (pair.weight == 0.0f || pair.lower == pair.upper)
+        return pair.lower;
+    if (cache.lower != pair.lower || cache.upper != pair.upper || cache.weight != pair.weight
+        || cache.generation != bankGeneration)
+    {
+        for (int i = 0; i < kSamplesPerFrame; ++i)
+            cache.samples[(size_t) i] = pair.lower[i] + (pair.upper[i] - pair.lower[i]) * pair.weight;
+        cache.lower = pair.lower;
+        cache.upper = pair.upper;
+        cache.weight = pair.weight;
+        cache.generation = bankGeneration;
+    }
+    return cache.samples.data();
+}
+
 PreparedOscillator prepareOscillator (const MainOscState& osc, const OscModulation& mod, const WavetableBank& bank,
-                                      UnisonLayout& layout) noexcept
+                                      UnisonLayout& layout, MixedFrame& mixed) noexcept
 {
     PreparedOscillator p;
     p.enabled = osc.enabled;
@@ -69,7 +87,7 @@ PreparedOscillator prepareOscillator (const MainOscState& osc, const OscModulati
 
     p.fusedWavetable = osc.mode == (int) OscEngineMode::Wavetable && bank.getNumTables() > 0;
     if (p.fusedWavetable)
-        p.frames = framePairAt (bank, osc.bank, p.position);
+        p.frame = mixedFrameFor (framePairAt (bank, osc.bank, p.position), bank.getContentGeneration(), mixed);
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/MainOscState.h"
 #include "engine/SubOscillator.h"
 #include "engine/Unison.h"
+#include "wavetables/TableGeometry.h"
 
 #include <array>
 
@@ -26,6 +27,23 @@ struct FramePair
 // the last frame.
 FramePair framePairAt (const WavetableBank& bank, int tableIndex, float position) noexcept;
 
+// The two frames of a position mixed into one, so each unison copy reads one frame instead of two.
+// Kept with what it was mixed from and rebuilt only when that changes.
+struct MixedFrame
+{
+    alignas (32) std::array<float, kSamplesPerFrame> samples {};
+    const float* lower = nullptr;
+    const float* upper = nullptr;
+    float weight = -1.0f;
+    unsigned generation = 0;
+};
+
+using MixedFrames = std::array<MixedFrame, kNumMainOscs>;
+
+// The frame to read for `pair`: the lower frame itself when the upper one has no weight, else
+// `cache`, mixed again if the pair, the weight or the bank's content (`bankGeneration`) changed.
+const float* mixedFrameFor (const FramePair& pair, unsigned bankGeneration, MixedFrame& cache) noexcept;
+
 struct PreparedOscillator
 {
     bool enabled = false;
@@ -40,7 +58,7 @@ struct PreparedOscillator
     int count = 1;
     const UnisonLayout* layout = nullptr;
     bool fusedWavetable = false; // wavetable engine with a table to read: the fused copy kernel runs
-    FramePair frames;
+    const float* frame = nullptr; // the position's frame pair mixed into one (see MixedFrame)
 };
 
 // Everything about the voices' sources that is the same for every voice this sample.
@@ -50,8 +68,8 @@ struct PreparedSources
     SourcePan subPan, noisePan;
 };
 
-// Also brings `layout` up to date for the modulated detune and pan.
+// Also brings `layout` up to date for the modulated detune and pan, and `mixed` for the position.
 PreparedOscillator prepareOscillator (const MainOscState& osc, const OscModulation& mod, const WavetableBank& bank,
-                                      UnisonLayout& layout) noexcept;
+                                      UnisonLayout& layout, MixedFrame& mixed) noexcept;
 
 } // namespace Brimlark

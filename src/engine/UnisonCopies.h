@@ -1,5 +1,5 @@
 // One sample of every unison copy of a wavetable oscillator with its stages fused: phase advance,
-// warp phase stages, the two-frame table read, warp output stages and the stereo sum.
+// warp phase stages, the table read, warp output stages and the stereo sum.
 #pragma once
 
 namespace Brimlark
@@ -19,10 +19,8 @@ struct UnisonCopyJob
     float amount1 = 0.0f, amount2 = 0.0f, mod1 = 0.0f, mod2 = 0.0f;
     bool phaseStage1 = false, phaseStage2 = false, outputStage1 = false, outputStage2 = false;
 
-    // The frame pair the position selects and the weight of the upper one.
-    const float* lowerFrame = nullptr;
-    const float* upperFrame = nullptr;
-    float frameWeight = 0.0f;
+    // The frame to read: the position's two frames already mixed (see MixedFrame).
+    const float* frame = nullptr;
 };
 
 struct CopySums

@@ -13,7 +13,7 @@ namespace Brimlark
 inline namespace BRIMLARK_SIMD_TARGET
 {
 
-// The bilinear read of WavetableBank::sample for a group of copies on one frame pair.
+// The read of WavetableBank::sample for a group of copies, on the frame pair mixed into one.
 template <typename V> BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
 {
     constexpr int mask = kSamplesPerFrame - 1;
@@ -38,11 +38,8 @@ template <typename V> BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V
         t = x - floorOf (x);
     }
     const I i1 = (i0 + 1) & mask;
-    const V lower0 = gatherLanes (job.lowerFrame, i0), lower1 = gatherLanes (job.lowerFrame, i1);
-    const V upper0 = gatherLanes (job.upperFrame, i0), upper1 = gatherLanes (job.upperFrame, i1);
-    const V a = lower0 + (lower1 - lower0) * t;
-    const V b = upper0 + (upper1 - upper0) * t;
-    return a + (b - a) * job.frameWeight;
+    const V s0 = gatherLanes (job.frame, i0), s1 = gatherLanes (job.frame, i1);
+    return s0 + (s1 - s0) * t;
 }
 
 // The stages of UnisonCopyJob for every copy, `V` holding a group of them.

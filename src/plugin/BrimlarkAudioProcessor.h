@@ -201,6 +201,7 @@ private:
     VoiceEngineModulation voiceModulation;
     // Unison copy ratios and gains, the same for every voice (their inputs are shared).
     UnisonLayouts unisonLayouts {};
+    MixedFrames mixedFrames {};
     // Refreshed at every control step by prepareVoiceStep; read by every voice.
     PreparedSources preparedSources {};
     std::array<SourceChannelPlan, kNumSourceChannels> channelPlans {};

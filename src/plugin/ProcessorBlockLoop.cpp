@@ -92,7 +92,7 @@ void BrimlarkAudioProcessor::runControlStep()
 void BrimlarkAudioProcessor::prepareVoiceStep()
 {
     // Settings are read here once per control step, like the modulation they combine with.
-    preparedSources = prepareSources (oscs, sub, noise, voiceModulation.sources, bank, unisonLayouts);
+    preparedSources = prepareSources (oscs, sub, noise, voiceModulation.sources, bank, unisonLayouts, mixedFrames);
 
     // A switched-off source renders silence: its strip gain and sends are skipped, but its route
     // still counts towards the filter weights.

@@ -115,6 +115,7 @@ TableData& WavetableBank::editableTable (int tableIndex)
         ownTables.push_back (std::make_unique<TableData> (table (t)));
         tableSlots[(size_t) t].store (ownTables.back().get(), std::memory_order_release);
     }
+    markContentEdited();
     // Only shared tables are const; every other place points into ownTables.
     return const_cast<TableData&> (table (t));
 }
@@ -129,6 +130,7 @@ NoiseSampleData& WavetableBank::editableNoise (int noiseIndex)
         ownNoises.push_back (std::make_unique<NoiseSampleData> (*current));
         noiseSlots[(size_t) n].store (ownNoises.back().get(), std::memory_order_release);
     }
+    markContentEdited();
     return const_cast<NoiseSampleData&> (noise (n));
 }
 
@@ -253,6 +255,7 @@ TableData* WavetableBank::appendTable()
     ownTables.push_back (std::make_unique<TableData>());
     tableSlots[(size_t) count].store (ownTables.back().get(), std::memory_order_release);
     numTables.store (count + 1, std::memory_order_release);
+    markContentEdited();
     return ownTables.back().get();
 }
 

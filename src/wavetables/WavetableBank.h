@@ -88,6 +88,11 @@ public:
     TableData& editableTable (int tableIndex);
     NoiseSampleData& editableNoise (int noiseIndex);
 
+    // Counts changes to the bank's content, so caches of table data know to rebuild. Every
+    // editable... and appendTable call counts one; an editor calls markContentEdited after writing.
+    unsigned getContentGeneration() const noexcept { return contentGeneration.load (std::memory_order_acquire); }
+    void markContentEdited() noexcept { contentGeneration.fetch_add (1, std::memory_order_acq_rel); }
+
     // Whether the table is still the shared factory one.
     bool isSharedFactoryTable (int tableIndex) const noexcept;
 
@@ -121,6 +126,7 @@ private:
     // pointer never moves or goes away while the bank lives.
     std::array<std::atomic<const TableData*>, kMaxTables> tableSlots {};
     std::atomic<int> numTables { 0 };
+    std::atomic<unsigned> contentGeneration { 0 };
     std::array<std::atomic<const NoiseSampleData*>, kNoiseCount> noiseSlots {};
     std::vector<std::unique_ptr<TableData>> ownTables;
     std::vector<std::unique_ptr<NoiseSampleData>> ownNoises;

@@ -41,9 +41,10 @@ protected:
         }
     }
 
-    VoiceSources render (float voicePitch = 69.0f) const
+    VoiceSources render (float voicePitch = 69.0f)
     {
-        return voice.renderSources (oscs, sub, noise, mod, voicePitch, testBank(), kRate, tuningHz);
+        const auto prepared = prepareSources (oscs, sub, noise, mod, testBank(), layouts, mixedFrames);
+        return voice.renderSources (oscs, sub, noise, mod, prepared, voicePitch, testBank(), kRate, tuningHz);
     }
 
     // Renders `seconds` of OSC A and returns its left, right or mono output.
@@ -65,6 +66,8 @@ protected:
     std::array<EnvelopeState, kNumEnvelopes> envelopeSettings {};
     float tuningHz = 440.0f;
     mutable BrimlarkVoice voice;
+    UnisonLayouts layouts {};
+    MixedFrames mixedFrames {};
 };
 
 TEST_F (BrimlarkVoiceTest, RenderedPitchFollowsTheOscillatorTuning)

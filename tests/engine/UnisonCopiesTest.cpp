@@ -71,6 +71,11 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
                            { WarpMode::Reflect, WarpMode::Reflect },     { WarpMode::WindowSync, WarpMode::ValveDrive },
                            { WarpMode::PinchPlus, WarpMode::Invert },    { WarpMode::CrossFmWave, WarpMode::CrossAmp } };
 
+    // The kernel reads the two frames mixed at the position's weight.
+    std::vector<float> mixed ((size_t) kSamplesPerFrame);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        mixed[i] = frames.lower[i] + (frames.upper[i] - frames.lower[i]) * 0.3f;
+
     for (const auto& c : cases)
         for (int count : { 1, 5, 8, 16 })
             for (const auto* start : { &startPhases, &badPhases })
@@ -104,9 +109,7 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
                     job.phaseStage2 = isWarpActive (m2, 0.35f) && warpHasPhaseStage (m2);
                     job.outputStage1 = isWarpActive (m1, 0.6f) && warpHasOutputStage (m1);
                     job.outputStage2 = isWarpActive (m2, 0.35f) && warpHasOutputStage (m2);
-                    job.lowerFrame = frames.lower.data();
-                    job.upperFrame = frames.upper.data();
-                    job.frameWeight = 0.3f;
+                    job.frame = mixed.data();
                     const CopySums sums = renderWavetableCopies (job, width);
 
                     double left = 0.0, right = 0.0;
