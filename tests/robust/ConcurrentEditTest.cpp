@@ -93,6 +93,12 @@ void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
         default:
             if (r.nextInt (8) == 0)
                 p.loadFactoryPreset (0); // a preset load rewrites every record at once
+            else if (r.nextInt (8) == 0)
+            {
+                // A wavetable opened for editing: the bank swaps in its own copy of a shared table.
+                p.bank.editableTable (r.nextInt (p.bank.getNumTables()));
+                p.bank.markContentEdited();
+            }
             else
                 editorStore (p.macroValues[(size_t) r.nextInt (kNumMacros)], r.nextFloat());
             break;
