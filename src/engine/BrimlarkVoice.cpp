@@ -4,6 +4,7 @@
 
 #include "engine/SimdFloat.h"
 #include "engine/UnisonCopies.h"
+#include "engine/FrameRead.h"
 #include "engine/NoiseOscillator.h"
 #include "engine/OscillatorMath.h"
 #include "engine/PhaseWarp.h"
@@ -24,8 +25,17 @@ constexpr int kWarpSubFm = 23;
 // The largest random start-phase draw, so r * randPhase + phase never reaches a full cycle more.
 constexpr float kMaxPhaseDraw = 0.9999999f;
 
-// From 2^23 up a float has no fractional part left.
-constexpr float kLargestFractionalPhase = 8388608.0f;
+// The bilinear read of WavetableBank::sample at a spot of a frame pair.
+template <typename V>
+V bilinearRead (const float* lower, const float* upper, float weight, const FrameSpot<V>& spot) noexcept
+{
+    const auto next = nextFrameIndex (spot.index);
+    const V lower0 = gatherLanes (lower, spot.index), lower1 = gatherLanes (lower, next);
+    const V upper0 = gatherLanes (upper, spot.index), upper1 = gatherLanes (upper, next);
+    const V a = lower0 + (lower1 - lower0) * spot.fraction;
+    const V b = upper0 + (upper1 - upper0) * spot.fraction;
+    return a + (b - a) * weight;
+}
 
 } // namespace
 
@@ -371,51 +381,12 @@ void readWavetableCopies (const WavetableBank& bank, int tableIndex, float posit
     const float* upper = pair.upper;
     const float weight = pair.weight;
 
-    // Fraction of the cycle; phases that are not finite numbers (or too large to have one) read 0.
-    constexpr int mask = kSamplesPerFrame - 1;
+    // Four copies at a time, then the rest one by one.
     int i = 0;
     for (; i + 4 <= count; i += 4)
-    {
-        const Float4 phase = load4 (phases + i);
-        Float4 x, t;
-        Int4 i0;
-        if (allLanes ((phase >= 0.0f) & (phase < kLargestFractionalPhase)))
-        {
-            // The usual case: floor is truncation for these phases.
-            const Float4 fraction = phase - toFloat (truncateToInt (phase));
-            x = fraction * (float)kSamplesPerFrame;
-            const Int4 whole = truncateToInt (x);
-            i0 = whole & mask;
-            t = x - toFloat (whole);
-        }
-        else
-        {
-            const Float4 fraction = select (absOf (phase) < kLargestFractionalPhase, phase - floorOf (phase), Float4 {});
-            x = fraction * (float)kSamplesPerFrame;
-            i0 = truncateToInt (x) & mask;
-            t = x - floorOf (x);
-        }
-        const Int4 i1 = (i0 + 1) & mask;
-        const Float4 lower0 { lower[i0[0]], lower[i0[1]], lower[i0[2]], lower[i0[3]] };
-        const Float4 lower1 { lower[i1[0]], lower[i1[1]], lower[i1[2]], lower[i1[3]] };
-        const Float4 upper0 { upper[i0[0]], upper[i0[1]], upper[i0[2]], upper[i0[3]] };
-        const Float4 upper1 { upper[i1[0]], upper[i1[1]], upper[i1[2]], upper[i1[3]] };
-        const Float4 a = lower0 + (lower1 - lower0) * t;
-        const Float4 b = upper0 + (upper1 - upper0) * t;
-        store4 (samples + i, a + (b - a) * weight);
-    }
+        store4 (samples + i, bilinearRead (lower, upper, weight, frameSpotOf (load4 (phases + i))));
     for (; i < count; ++i)
-    {
-        const float phase = phases[i];
-        const float fraction = std::fabs (phase) < kLargestFractionalPhase ? phase - floorOf (phase) : 0.0f;
-        const float x = fraction * (float)kSamplesPerFrame;
-        const int i0 = (int)x & mask;
-        const int i1 = (i0 + 1) & mask;
-        const float t = x - floorOf (x);
-        const float a = lower[i0] + (lower[i1] - lower[i0]) * t;
-        const float b = upper[i0] + (upper[i1] - upper[i0]) * t;
-        samples[i] = a + (b - a) * weight;
-    }
+        samples[i] = bilinearRead (lower, upper, weight, frameSpotOf (phases[i]));
 }
 
 } // namespace Brimlark

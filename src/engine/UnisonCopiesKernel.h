@@ -3,6 +3,7 @@
 // build of it shares no inline code with the rest of the plug-in.
 #pragma once
 
+#include "engine/FrameRead.h"
 #include "engine/PhaseWarpFormulas.h"
 #include "engine/SimdFloat.h"
 #include "engine/UnisonCopies.h"
@@ -16,30 +17,9 @@ inline namespace BRIMLARK_SIMD_TARGET
 // The read of WavetableBank::sample for a group of copies, on the frame pair mixed into one.
 template <typename V> BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
 {
-    constexpr int mask = kSamplesPerFrame - 1;
-    using I = decltype (truncateToInt (phase));
-    V x, t;
-    I i0;
-    if (allLanes ((phase >= 0.0f) & (phase < kLargestFractionalFloat)))
-    {
-        // The usual case: floor is truncation for these phases.
-        const V fraction = phase - toFloat (truncateToInt (phase));
-        x = fraction * (float) kSamplesPerFrame;
-        const I whole = truncateToInt (x);
-        i0 = whole & mask;
-        t = x - toFloat (whole);
-    }
-    else
-    {
-        // Phases that are not finite numbers (or too large to have a fraction) read 0.
-        const V fraction = select (absOf (phase) < kLargestFractionalFloat, phase - floorOf (phase), V {});
-        x = fraction * (float) kSamplesPerFrame;
-        i0 = truncateToInt (x) & mask;
-        t = x - floorOf (x);
-    }
-    const I i1 = (i0 + 1) & mask;
-    const V s0 = gatherLanes (job.frame, i0), s1 = gatherLanes (job.frame, i1);
-    return s0 + (s1 - s0) * t;
+    const auto spot = frameSpotOf (phase);
+    const V s0 = gatherLanes (job.frame, spot.index), s1 = gatherLanes (job.frame, nextFrameIndex (spot.index));
+    return s0 + (s1 - s0) * spot.fraction;
 }
 
 // The stages of UnisonCopyJob for every copy, `V` holding a group of them.
