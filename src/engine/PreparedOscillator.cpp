@@ -74,12 +74,12 @@ PreparedOscillator prepareOscillator (const MainOscState& osc, const OscModulati
 
     p.mode1 = osc.warp1Mode;
     p.mode2 = osc.warp2Mode;
-    p.warp1 = isWarpActive (p.mode1, p.amount1);
-    p.warp2 = isWarpActive (p.mode2, p.amount2);
-    p.phaseStage1 = p.warp1 && warpHasPhaseStage (p.mode1);
-    p.phaseStage2 = p.warp2 && warpHasPhaseStage (p.mode2);
-    p.outputStage1 = p.warp1 && warpHasOutputStage (p.mode1);
-    p.outputStage2 = p.warp2 && warpHasOutputStage (p.mode2);
+    const bool warp1 = isWarpActive (p.mode1, p.amount1);
+    const bool warp2 = isWarpActive (p.mode2, p.amount2);
+    p.phaseStage1 = warp1 && warpHasPhaseStage (p.mode1);
+    p.phaseStage2 = warp2 && warpHasPhaseStage (p.mode2);
+    p.outputStage1 = warp1 && warpHasOutputStage (p.mode1);
+    p.outputStage2 = warp2 && warpHasOutputStage (p.mode2);
 
     p.count = unisonCount (osc.unison);
     updateUnisonLayout (layout, osc, p.count, detune, pan);

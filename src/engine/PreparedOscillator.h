@@ -51,7 +51,6 @@ struct PreparedOscillator
     float pitchBase = 0.0f, coarse = 0.0f, pitchMod = 0.0f;
     float position = 0.0f, amount1 = 0.0f, amount2 = 0.0f, level = 0.0f;
     int mode1 = 0, mode2 = 0;
-    bool warp1 = false, warp2 = false;
     // A stage the slot's mode lacks would only clear non-finite values, which the table read and
     // the stages after it do themselves, so it is skipped.
     bool phaseStage1 = false, phaseStage2 = false, outputStage1 = false, outputStage2 = false;

@@ -26,8 +26,6 @@ using Float8 = float __attribute__ ((vector_size (32)));
 using Int8 = int __attribute__ ((vector_size (32)));
 #endif
 
-BRIMLARK_SIMD Float4 splat4 (float x) noexcept { return Float4 { x, x, x, x }; }
-
 template <typename V> BRIMLARK_SIMD V loadLanes (const float* p) noexcept
 {
     V v;
@@ -88,8 +86,6 @@ BRIMLARK_SIMD Float4 gatherLanes (const float* base, Int4 index) noexcept
 {
     return Float4 { base[index[0]], base[index[1]], base[index[2]], base[index[3]] };
 }
-
-BRIMLARK_SIMD float lane (Float4 v, int i) noexcept { return v[i]; }
 
 BRIMLARK_SIMD float sumOfLanes (float v) noexcept { return v; }
 BRIMLARK_SIMD float sumOfLanes (Float4 v) noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
