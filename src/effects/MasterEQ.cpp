@@ -384,8 +384,12 @@ void MasterEQProcessor::updateBands (MasterEQState& state, float mono, float sam
         targets[i] = masterEQBandTarget (band, envelope, sampleRate);
         if (! band.enabled)
             continue;
+        if (runtime.coefficientRate == sampleRate && runtime.coefficientTarget == targets[i])
+            continue; // a static band keeps its coefficients
         runtime.coefficients = masterEQCoefficients (targets[i], sampleRate);
         runtime.twoSections = targets[i].slope >= kEQSlope24 && isShelfOrCut (targets[i].shape);
+        runtime.coefficientTarget = targets[i];
+        runtime.coefficientRate = sampleRate;
     }
 }
 

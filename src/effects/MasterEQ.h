@@ -68,6 +68,9 @@ private:
         // [section][channel]; mid and side modes use channel 0.
         std::array<std::array<BiquadState, 2>, 2> sections {};
         float follower = 0.0f;
+        // The target and rate the coefficients were worked out for; they are kept while both hold.
+        MasterEQBandTarget coefficientTarget {};
+        float coefficientRate = 0.0f;
     };
 
     struct AnalyserBand
