@@ -56,7 +56,7 @@ float glideCoefficient (float portaTime, float sampleRate) noexcept
 
 float pitchBendSemis (float bendValue, int bendUp, int bendDown) noexcept
 {
-    return bendValue >= 0.0f ? bendValue * (float)bendUp : bendValue * (float)bendDown;
+    return bendValue >= 0.0f ? bendValue * (float) bendUp : bendValue * (float) bendDown;
 }
 
 float velocitySourceValue (float velocity, float curve, float startY, float endY) noexcept
@@ -77,11 +77,11 @@ void BrimlarkVoice::triggerNote (int newNote, float newVelocity, bool legato, fl
     note = newNote;
     active = true;
     velocity = newVelocity;
-    targetPitch = (float)newNote;
+    targetPitch = (float) newNote;
 
     if (wasActive)
     {
-        currentPitch = glideFrom > 0.0f ? glideFrom : (float)newNote;
+        currentPitch = glideFrom > 0.0f ? glideFrom : (float) newNote;
         if (legato)
         {
             // Running envelopes, phases and oscillator times carry on under the new pitch.
@@ -93,7 +93,7 @@ void BrimlarkVoice::triggerNote (int newNote, float newVelocity, bool legato, fl
     }
     else
     {
-        currentPitch = (float)newNote;
+        currentPitch = (float) newNote;
     }
 
     for (auto& env : envelopes)
@@ -205,7 +205,7 @@ VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMa
 const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& layout, float baseFrequency,
                                             float sampleRate) noexcept
 {
-    UnisonSteps& steps = unisonSteps[(size_t)oscIndex];
+    UnisonSteps& steps = unisonSteps[(size_t) oscIndex];
     if (steps.stepFrequency != baseFrequency || steps.stepSampleRate != sampleRate || steps.stepLayout != &layout ||
         steps.stepRevision != layout.ratioRevision)
     {
@@ -223,10 +223,10 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
                                            float noiseMod, float subMod, float neighbourMod, float voicePitch,
                                            const WavetableBank& bank, float sampleRate, float tuningHz) noexcept
 {
-    const auto o = (size_t)oscIndex;
+    const auto o = (size_t) oscIndex;
     if (o >= kNumMainOscs)
         return {};
-    if (!prepared.enabled || prepared.layout == nullptr)
+    if (! prepared.enabled || prepared.layout == nullptr)
     {
         oscOutput[o] = 0.0f;
         return {};
@@ -259,8 +259,8 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
 
     SpectralPartials& partials = spectralPartials[o];
     // Only the spectral engine (and the modes past it, which play as spectral) reads partials.
-    if (osc.mode != (int)OscEngineMode::Wavetable &&
-        !(partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
+    if (osc.mode != (int) OscEngineMode::Wavetable &&
+        ! (partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
         partials = makeSpectralPartials (osc.spectralMorph, osc.spectralTilt);
 
     float sumLeft = 0.0f, sumRight = 0.0f;
@@ -319,7 +319,7 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
             for (int i = 0; i < lanes; ++i)
             {
                 running[i] = advancePhase (running[i], steps[i]);
-                phases[(size_t)i] = running[i];
+                phases[(size_t) i] = running[i];
             }
         }
 
@@ -328,12 +328,12 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
         if (phaseStage2)
             warpPhaseStageCopies (mode2, amount2, phases.data(), count, cross2);
 
-        if (osc.mode == (int)OscEngineMode::Wavetable)
+        if (osc.mode == (int) OscEngineMode::Wavetable)
             readWavetableCopies (bank, osc.bank, position, phases.data(), samples.data(), count);
         else
             for (int i = 0; i < count; ++i)
-                samples[(size_t)i] =
-                    evaluateEngineModeSample (osc, bank, position, phases[(size_t)i], time, velocity, pitch, partials);
+                samples[(size_t) i] =
+                    evaluateEngineModeSample (osc, bank, position, phases[(size_t) i], time, velocity, pitch, partials);
 
         // Both output stages see the final phase.
         if (outputStage1)
@@ -353,7 +353,7 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
         sumRight = sumOfLanes (sums4Right);
         for (; i < count; ++i)
         {
-            const auto c = (size_t)i;
+            const auto c = (size_t) i;
             sumLeft += samples[c] * layout.gainLeft[c];
             sumRight += samples[c] * layout.gainRight[c];
         }

@@ -86,13 +86,11 @@ public:
 
     // One sample of sub, noise and the main oscillators B, C, A (in that order, for the
     // cross-modulation wiring), before the voice gain. `voicePitch` is transpose + glide + bend.
-    // `prepared` holds the main oscillators' values every voice shares this sample (see
-    // prepareSources).
+    // `prepared` holds the sources' values every voice shares (see prepareSources).
     VoiceSources renderSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod,
                                 const PreparedSources& prepared, float voicePitch, const WavetableBank& bank,
                                 float sampleRate, float tuningHz) noexcept;
-
 
     bool active = false;
     int note = -1;
@@ -143,7 +141,8 @@ private:
 void readWavetableCopies (const WavetableBank& bank, int tableIndex, float position, const float* phases,
                           float* samples, int count) noexcept;
 
-// The sources' shared values for one sample, bringing `layouts` and `mixedFrames` up to date.
+// The sources' values every voice shares, from the settings and modulation as they stand (the
+// processor works them out once per control step), bringing `layouts` and `mixedFrames` up to date.
 PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod, const WavetableBank& bank,
                                 UnisonLayouts& layouts, MixedFrames& mixedFrames) noexcept;

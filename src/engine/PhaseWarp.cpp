@@ -15,12 +15,12 @@ using namespace warp;
 
 bool isWarpActive (int mode, float amount) noexcept
 {
-    return mode > (int)WarpMode::Off && mode < kNumWarpModes && amount > kWarpActiveThreshold;
+    return mode > (int) WarpMode::Off && mode < kNumWarpModes && amount > kWarpActiveThreshold;
 }
 
 bool warpHasPhaseStage (int mode) noexcept
 {
-    switch ((WarpMode)mode)
+    switch ((WarpMode) mode)
     {
         case WarpMode::HardSync:
         case WarpMode::WindowSync:
@@ -44,7 +44,7 @@ bool warpHasPhaseStage (int mode) noexcept
 
 bool warpHasOutputStage (int mode) noexcept
 {
-    switch ((WarpMode)mode)
+    switch ((WarpMode) mode)
     {
         case WarpMode::WindowSync:
         case WarpMode::Invert:
@@ -98,7 +98,7 @@ void dispatchOutputStage (int mode, float w, const float* phases, float* samples
 
 void warpPhaseStageCopies (int mode, float amount, float* phases, int count, float mod) noexcept
 {
-    if (!isWarpActive (mode, amount))
+    if (! isWarpActive (mode, amount))
     {
         for (int i = 0; i < count; ++i)
             phases[i] = sanitisePhase (phases[i]);
@@ -110,7 +110,7 @@ void warpPhaseStageCopies (int mode, float amount, float* phases, int count, flo
 
 void warpOutputStageCopies (int mode, float amount, const float* phases, float* samples, int count, float mod) noexcept
 {
-    if (!isWarpActive (mode, amount))
+    if (! isWarpActive (mode, amount))
     {
         for (int i = 0; i < count; ++i)
             samples[i] = finiteOrZero (samples[i]);
@@ -122,14 +122,14 @@ void warpOutputStageCopies (int mode, float amount, const float* phases, float* 
 
 float warpPhaseStage (int mode, float amount, float phase, float mod) noexcept
 {
-    if (!isWarpActive (mode, amount))
+    if (! isWarpActive (mode, amount))
         return sanitisePhase (phase);
     return activePhaseStage (mode, clampAmount (amount), phase, finiteOrZero (mod));
 }
 
 float warpOutputStage (int mode, float amount, float phase, float sample, float mod) noexcept
 {
-    if (!isWarpActive (mode, amount))
+    if (! isWarpActive (mode, amount))
         return finiteOrZero (sample);
     return activeOutputStage (mode, clampAmount (amount), phase, sample, finiteOrZero (mod));
 }

@@ -76,7 +76,7 @@ BRIMLARK_SIMD float powOf (float base, float exponent) noexcept
 template <typename V> BRIMLARK_SIMD V powOf (V base, float exponent) noexcept
 {
     V result;
-    for (int i = 0; i < (int)(sizeof (V) / sizeof (float)); ++i)
+    for (int i = 0; i < (int) (sizeof (V) / sizeof (float)); ++i)
         result[i] = __builtin_powf (base[i], exponent);
     return result;
 }
@@ -138,7 +138,7 @@ template <typename V> BRIMLARK_SIMD V bitStepSample (V s, float w) noexcept
 template <typename V> BRIMLARK_SIMD V phaseStageFormula (int mode, float w, V p, float mod) noexcept
 {
     V result = p;
-    switch ((WarpMode)mode)
+    switch ((WarpMode) mode)
     {
         case WarpMode::HardSync:
         case WarpMode::WindowSync:
@@ -194,7 +194,7 @@ template <typename V> BRIMLARK_SIMD V activePhaseStage (int mode, float w, V pha
 template <typename V> BRIMLARK_SIMD V outputStageFormula (int mode, float w, V p, V s, float m) noexcept
 {
     V result = s;
-    switch ((WarpMode)mode)
+    switch ((WarpMode) mode)
     {
         case WarpMode::WindowSync:
             result = s * fastSin (kPi * p);

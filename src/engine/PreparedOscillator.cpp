@@ -1,4 +1,4 @@
-// The values of one main oscillator for one sample that every voice shares.
+// The values of one main oscillator that every voice shares.
 #include "engine/PreparedOscillator.h"
 
 #include "engine/BrimlarkVoice.h"

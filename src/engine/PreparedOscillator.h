@@ -1,5 +1,5 @@
-// The values of one main oscillator for one sample that every voice shares: its settings with the
-// (voice-independent) modulation applied, worked out once per sample instead of once per voice.
+// The values of one main oscillator that every voice shares: its settings with the
+// (voice-independent) modulation applied, worked out once per control step instead of per voice.
 #pragma once
 
 #include "engine/MainOscState.h"
@@ -60,7 +60,7 @@ struct PreparedOscillator
     const float* frame = nullptr; // the position's frame pair mixed into one (see MixedFrame)
 };
 
-// Everything about the voices' sources that is the same for every voice this sample.
+// Everything about the voices' sources that is the same for every voice.
 struct PreparedSources
 {
     std::array<PreparedOscillator, kNumMainOscs> osc;

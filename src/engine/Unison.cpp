@@ -18,7 +18,7 @@ float unisonSpreadPosition (int copyIndex, int count) noexcept
 {
     if (count < 2)
         return 0.0f;
-    return 2.0f * (float)copyIndex / (float)(count - 1) - 1.0f;
+    return 2.0f * (float) copyIndex / (float) (count - 1) - 1.0f;
 }
 
 float shapeDetune (int detuneMode, float x) noexcept
@@ -70,19 +70,19 @@ float unisonCopyGain (float x, int count, float blend) noexcept
     if (count < 2)
         return 1.0f;
     const float b = clampOr (blend, 0.0f, 1.0f, 0.75f);
-    const bool centre = std::fabs (x) < 1.5f / (float)count;
+    const bool centre = std::fabs (x) < 1.5f / (float) count;
     float gain;
     if (b <= 0.75f)
         gain = centre ? 1.0f : 0.15f + 0.85f * b / 0.75f;
     else
         gain = centre ? 1.0f - 2.6f * (b - 0.75f) : 1.0f;
-    const float n = (float)count;
+    const float n = (float) count;
     return gain / (0.48f * std::sqrt (n) + 0.52f * n);
 }
 
 void updateUnisonLayout (UnisonLayout& layout, const MainOscState& osc, int count, float detune, float pan) noexcept
 {
-    if (!(layout.count == count && layout.detuneMode == osc.detuneMode && layout.stack == osc.unisonStack &&
+    if (! (layout.count == count && layout.detuneMode == osc.detuneMode && layout.stack == osc.unisonStack &&
           layout.detune == detune))
     {
         layout.count = count;
@@ -98,11 +98,11 @@ void updateUnisonLayout (UnisonLayout& layout, const MainOscState& osc, int coun
             const float offset =
                 count > 1 ? unisonDetuneSemis (osc.detuneMode, x, detune) + unisonStackSemis (osc.unisonStack, i, count)
                           : 0.0f;
-            layout.frequencyRatio[(size_t)i] = std::exp2 (offset / 12.0f);
+            layout.frequencyRatio[(size_t) i] = std::exp2 (offset / 12.0f);
         }
     }
 
-    if (!(layout.levelCount == count && layout.blend == osc.blend && layout.width == osc.width && layout.pan == pan))
+    if (! (layout.levelCount == count && layout.blend == osc.blend && layout.width == osc.width && layout.pan == pan))
     {
         layout.levelCount = count;
         layout.blend = osc.blend;
@@ -116,8 +116,8 @@ void updateUnisonLayout (UnisonLayout& layout, const MainOscState& osc, int coun
             const float x = unisonSpreadPosition (i, count);
             const float gain = unisonCopyGain (x, count, osc.blend);
             const PanGains pg = unisonPanGains (x * osc.width + pan);
-            layout.gainLeft[(size_t)i] = gain * pg.left;
-            layout.gainRight[(size_t)i] = gain * pg.right;
+            layout.gainLeft[(size_t) i] = gain * pg.left;
+            layout.gainRight[(size_t) i] = gain * pg.right;
         }
     }
 }

@@ -41,7 +41,7 @@ void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // The reference voice at block start: the first sounding voice, or voice 0.
     referenceVoice = 0;
     for (int v = 0; v < kNumVoices; ++v)
-        if (voices[(size_t)v].active)
+        if (voices[(size_t) v].active)
         {
             referenceVoice = v;
             break;
@@ -61,7 +61,7 @@ void BrimlarkAudioProcessor::mergeKeyboard (juce::MidiBuffer& midi, int numSampl
             keyboardState.processNextMidiEvent (metadata.getMessage());
     keyboardEvents.clear();
     keyboardState.processNextMidiBuffer (keyboardEvents, 0, numSamples, true);
-    if (!keyboardEvents.isEmpty())
+    if (! keyboardEvents.isEmpty())
         midi.addEvents (keyboardEvents, 0, numSamples, 0);
 }
 
@@ -77,15 +77,15 @@ double BrimlarkAudioProcessor::readHostTempo() const
 
 void BrimlarkAudioProcessor::runControlStep()
 {
-    const float sr = (float)currentSampleRate;
-    advanceLFOs (lfos, (float)kControlInterval / sr, countSoundingVoices() > 0, (float)currentBpm,
-                 destinationSums[(size_t)ModDestination::Cycle1Rate],
-                 destinationSums[(size_t)ModDestination::Cycle2Rate], lfoRandom);
+    const float sr = (float) currentSampleRate;
+    advanceLFOs (lfos, (float) kControlInterval / sr, countSoundingVoices() > 0, (float) currentBpm,
+                 destinationSums[(size_t) ModDestination::Cycle1Rate],
+                 destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom);
     chooseReferenceVoice();
     evaluateModulationSlots();
     collectVoiceEngineModulation();
     for (int b = 0; b < kNumFXBuses; ++b)
-        buildEffectiveUnitParams (fxBuses[(size_t)b], modSlots.data(), kNumModSlots, effectiveUnits[(size_t)b]);
+        buildEffectiveUnitParams (fxBuses[(size_t) b], modSlots.data(), kNumModSlots, effectiveUnits[(size_t) b]);
     prepareVoiceStep();
 }
 
@@ -101,31 +101,31 @@ void BrimlarkAudioProcessor::prepareVoiceStep()
     const std::array<bool, kNumSourceChannels> sourceOn { sub.enabled, oscs[0].enabled, oscs[1].enabled,
                                                           oscs[2].enabled, noise.enabled };
     for (int ch = 0; ch < kNumSourceChannels; ++ch)
-        channelPlans[(size_t)ch] = planSourceChannel (mixerStrips[(size_t)ch], solo.isAudible (mixerStrips, ch),
-                                                      sourceOn[(size_t)ch], sourceDest (ch), ch, flags, solo.filterSolo);
+        channelPlans[(size_t) ch] = planSourceChannel (mixerStrips[(size_t) ch], solo.isAudible (mixerStrips, ch),
+                                                      sourceOn[(size_t) ch], sourceDest (ch), ch, flags, solo.filterSolo);
 
-    glideFactor = glideCoefficient (global.portaTime, (float)currentSampleRate);
+    glideFactor = glideCoefficient (global.portaTime, (float) currentSampleRate);
 }
 
 void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1Sum, StereoPair& filter2Sum,
                                            RouteWeights& weights1, RouteWeights& weights2, StripPeaks& peaks)
 {
-    const float sr = (float)currentSampleRate;
+    const float sr = (float) currentSampleRate;
     const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
     const float polyGain = polyphonyGain (countSoundingVoices());
-    const bool filter1FeedsFilter2 = filters[0].dest == (int)RouteDest::Filter2 || filters[1].serialToFilter2;
+    const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
     std::array<StereoPair, kNumSourceChannels> sourceSums {};
     const auto& plans = channelPlans;
     const auto& prepared = preparedSources;
 
     for (auto& voice : voices)
     {
-        if (!voice.active)
+        if (! voice.active)
             continue;
-        if (!voice.processEnvelopes (envelopes, sr))
+        if (! voice.processEnvelopes (envelopes, sr))
             continue; // ENV 1 fell idle: the voice is free again
 
-        const float voicePitch = (float)global.transpose + voice.advanceGlideBy (glideFactor) + bend;
+        const float voicePitch = (float) global.transpose + voice.advanceGlideBy (glideFactor) + bend;
         const auto sources = voice.renderSources (oscs, sub, noise, voiceModulation.sources, prepared, voicePitch, bank,
                                                   sr, global.tuningHz);
         if (noise.enabled)
@@ -137,27 +137,27 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
         RouteWeights voiceWeights1, voiceWeights2;
         for (int ch = 0; ch < kNumSourceChannels; ++ch)
         {
-            const auto& plan = plans[(size_t)ch];
+            const auto& plan = plans[(size_t) ch];
             StereoPair s;
             if (plan.on)
             {
                 const auto& raw = sources.channel (ch);
                 s = applyPlannedGain ({ raw.left * gain, raw.right * gain }, plan);
-                sourceSums[(size_t)ch].add (s);
+                sourceSums[(size_t) ch].add (s);
                 addPlannedSends (buses, s, plan);
             }
 
             switch (plan.dest)
             {
-                case (int)RouteDest::Filter1:
+                case (int) RouteDest::Filter1:
                     filter1In.add (s);
                     addPlannedWeight (voiceWeights1, s, plan);
                     break;
-                case (int)RouteDest::Filter2:
+                case (int) RouteDest::Filter2:
                     filter2In.add (s);
                     addPlannedWeight (voiceWeights2, s, plan);
                     break;
-                case (int)RouteDest::Filter1And2:
+                case (int) RouteDest::Filter1And2:
                     filter1In.addScaled (s, kDualFilterSplit);
                     filter2In.addScaled (s, kDualFilterSplit);
                     addPlannedWeight (voiceWeights1, s, plan);
@@ -194,15 +194,15 @@ void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1S
     }
 
     for (int ch = 0; ch < kNumSourceChannels; ++ch)
-        trackPeak (peaks[(size_t)ch], sourceSums[(size_t)ch]);
+        trackPeak (peaks[(size_t) ch], sourceSums[(size_t) ch]);
 }
 
 StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1Sum, StereoPair filter2Sum,
                                              const RouteWeights& weights1, const RouteWeights& weights2,
                                              const SoloState& solo, StripPeaks& peaks)
 {
-    const float sr = (float)currentSampleRate;
-    const auto bpm = (float)currentBpm;
+    const float sr = (float) currentSampleRate;
+    const auto bpm = (float) currentBpm;
     const auto flags = busSourceFlags();
 
     const auto f1 =
@@ -216,7 +216,7 @@ StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1
 
     for (int b = 1; b <= 2; ++b)
     {
-        const float send = fxBuses[(size_t)b].parallelSend;
+        const float send = fxBuses[(size_t) b].parallelSend;
         if (send > kParallelSendThreshold)
             (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, std::fmin (send, 1.0f));
     }
@@ -225,22 +225,22 @@ StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1
 
     auto runBus = [&] (int busIndex, StereoPair input, int channel)
     {
-        const auto& strip = mixerStrips[(size_t)channel];
-        if (!strip.mute)
-            fxProcessors[(size_t)busIndex]->processStereoSample (input.left, input.right, fxBuses[(size_t)busIndex], sr,
-                                                                 bpm, &effectiveUnits[(size_t)busIndex]);
+        const auto& strip = mixerStrips[(size_t) channel];
+        if (! strip.mute)
+            fxProcessors[(size_t) busIndex]->processStereoSample (input.left, input.right, fxBuses[(size_t) busIndex], sr,
+                                                                 bpm, &effectiveUnits[(size_t) busIndex]);
         const auto out = applyStripGain (input, strip, solo.isAudible (mixerStrips, channel));
-        trackPeak (peaks[(size_t)channel], out);
+        trackPeak (peaks[(size_t) channel], out);
         return out;
     };
 
     const auto bus1 = runBus (1, buses.bus1, kChannelBus1);
     switch (mixerStrips[kChannelBus1].dest)
     {
-        case (int)RouteDest::Bus2:
+        case (int) RouteDest::Bus2:
             buses.bus2.add (bus1);
             break;
-        case (int)RouteDest::DirectOut:
+        case (int) RouteDest::DirectOut:
             buses.directOut.add (bus1);
             break;
         default:
@@ -249,18 +249,18 @@ StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1
     }
 
     const auto bus2 = runBus (2, buses.bus2, kChannelBus2);
-    if (mixerStrips[kChannelBus2].dest == (int)RouteDest::DirectOut)
+    if (mixerStrips[kChannelBus2].dest == (int) RouteDest::DirectOut)
         buses.directOut.add (bus2);
     else
         mainReturn.add (bus2);
 
     // Soloing a bus strip drops the main-bus sum but keeps the bus returns.
     StereoPair main = mainReturn;
-    if (!solo.busSolo)
+    if (! solo.busSolo)
         main.add (buses.mainBus);
 
     const auto& outputStrip = mixerStrips[kChannelOutput];
-    if (!outputStrip.mute && outputStrip.dest != (int)RouteDest::DirectOut)
+    if (! outputStrip.mute && outputStrip.dest != (int) RouteDest::DirectOut)
         fxProcessors[0]->processStereoSample (main.left, main.right, fxBuses[0], sr, bpm, &effectiveUnits[0]);
     main = applyStripGain (main, outputStrip, true);
     main.add (buses.directOut);
@@ -271,7 +271,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
 {
     float* outLeft = buffer.getWritePointer (0);
     float* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-    const float sr = (float)currentSampleRate;
+    const float sr = (float) currentSampleRate;
 
     StripPeaks peaks {};
 
@@ -292,16 +292,16 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         {
             for (int b = 0; b < kNumMasterEQBands; ++b)
             {
-                auto& band = masterEQ.bands[(size_t)b];
-                const int base = (int)ModDestination::MasterEqB1Freq + 3 * b;
-                band.freqMod = destinationSums[(size_t)base];
-                band.gainMod = destinationSums[(size_t)base + 1];
-                band.qMod = destinationSums[(size_t)base + 2];
+                auto& band = masterEQ.bands[(size_t) b];
+                const int base = (int) ModDestination::MasterEqB1Freq + 3 * b;
+                band.freqMod = destinationSums[(size_t) base];
+                band.gainMod = destinationSums[(size_t) base + 1];
+                band.qMod = destinationSums[(size_t) base + 2];
             }
         }
         masterEQProcessor.processStereoSample (out.left, out.right, masterEQ, sr);
 
-        const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t)ModDestination::OutputGain]);
+        const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
         const float left = softClip (gain * out.left);
         const float right = softClip (gain * out.right);
 
@@ -310,7 +310,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
             outRight[i] = right;
 
         trackPeak (peaks[kChannelOutput], { left, right });
-        scopeRing[(size_t)scopeWritePos] = (left + right) * 0.5f;
+        scopeRing[(size_t) scopeWritePos] = (left + right) * 0.5f;
         scopeWritePos = (scopeWritePos + 1) % kScopeSize;
     }
 
@@ -326,9 +326,9 @@ void BrimlarkAudioProcessor::finishBlockMeters (const StripPeaks& peaks)
 
     for (int c = 0; c < kNumMixerChannels; ++c)
     {
-        auto& strip = mixerStrips[(size_t)c];
-        strip.peakLeft = decayed (strip.peakLeft, peaks[(size_t)c].left);
-        strip.peakRight = decayed (strip.peakRight, peaks[(size_t)c].right);
+        auto& strip = mixerStrips[(size_t) c];
+        strip.peakLeft = decayed (strip.peakLeft, peaks[(size_t) c].left);
+        strip.peakRight = decayed (strip.peakRight, peaks[(size_t) c].right);
     }
     outputPeakLeft.exchange (decayed (outputPeakLeft.load(), peaks[kChannelOutput].left));
     outputPeakRight.exchange (decayed (outputPeakRight.load(), peaks[kChannelOutput].right));

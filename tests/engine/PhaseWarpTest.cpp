@@ -18,13 +18,13 @@ namespace
 
 constexpr int mode (WarpMode m)
 {
-    return (int)m;
+    return (int) m;
 }
 
 // The warp table written out in double precision, independent of the engine's float code.
 double referencePhase (int m, double w, double p, double mod)
 {
-    switch ((WarpMode)m)
+    switch ((WarpMode) m)
     {
         case WarpMode::HardSync:
         case WarpMode::WindowSync:
@@ -68,7 +68,7 @@ double referencePhase (int m, double w, double p, double mod)
 double referenceOutput (int m, double w, double p, double s, double mod)
 {
     constexpr double pi = 3.14159265358979323846;
-    switch ((WarpMode)m)
+    switch ((WarpMode) m)
     {
         case WarpMode::WindowSync:
             return s * std::sin (pi * p);
@@ -169,7 +169,7 @@ TEST (PhaseWarp, BitStepQuantisesToItsStepCount)
     {
         std::set<float> seen;
         for (int i = -1000; i <= 1000; ++i)
-            seen.insert (warpOutputStage (bits, w, 0.2f, (float)i / 1000.0f, 0.0f));
+            seen.insert (warpOutputStage (bits, w, 0.2f, (float) i / 1000.0f, 0.0f));
         return seen;
     };
 
@@ -319,11 +319,11 @@ TEST (PhaseWarpTest, ModesWithoutAStageLeaveSaneValuesUnchanged)
         for (float p : { 0.0f, 0.3f, 0.99f, 1.4f })
         {
             SCOPED_TRACE (testing::Message() << "mode " << m << " p " << p);
-            if (!warpHasPhaseStage (m))
+            if (! warpHasPhaseStage (m))
             {
                 EXPECT_EQ (warpPhaseStage (m, 0.7f, p, 0.2f), p);
             }
-            if (!warpHasOutputStage (m))
+            if (! warpHasOutputStage (m))
             {
                 EXPECT_EQ (warpOutputStage (m, 0.7f, p, 0.45f, 0.2f), 0.45f);
             }
