@@ -183,12 +183,14 @@ VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMa
     VoiceSources out;
 
     if (sub.enabled)
-        out.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate, prepared.subPan);
+        out.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
+                                   subPitchRatio);
 
     if (noise.enabled)
         out.noise = renderNoiseSample (noise, bank,
                                        { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
-                                       voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan);
+                                       voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
+                                       noiseTransposeRatio);
     out.noisePosition = noisePosition;
 
     // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.

@@ -107,6 +107,7 @@ public:
     bool noiseRestart = true;
     bool noiseFinished = false;
     std::array<float, 3> pinkState {};
+    SemitoneRatioMemo subPitchRatio, noiseTransposeRatio; // exponentials of pitches that hold
     float brownState = 0.0f;
     juce::Random random; // seeded randomly at construction
 

@@ -35,8 +35,14 @@ float noiseTransposeSemis (const NoiseOscState& noise, float tuneMod, float voic
 
 float noiseStep (float transposeSemis, float sampleRate) noexcept
 {
+    SemitoneRatioMemo transposeRatio;
+    return noiseStep (transposeSemis, sampleRate, transposeRatio);
+}
+
+float noiseStep (float transposeSemis, float sampleRate, SemitoneRatioMemo& transposeRatio) noexcept
+{
     const float rate = sampleRate > 8000.0f ? sampleRate : 8000.0f;
-    return std::exp2 (transposeSemis / 12.0f) / (float) kNoiseLength * kNoiseNativeRate / rate;
+    return transposeRatio (transposeSemis) / (float) kNoiseLength * kNoiseNativeRate / rate;
 }
 
 float readNoise (const NoiseSampleData& data, float position) noexcept
@@ -81,12 +87,14 @@ float colourNoise (int type, float s, float white, std::array<float, 3>& pink, f
 SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate) noexcept
 {
-    return renderNoiseSample (noise, bank, run, voicePitch, levelMod, tuneMod, sampleRate, sourcePanGains (noise.pan));
+    SemitoneRatioMemo transposeRatio;
+    return renderNoiseSample (noise, bank, run, voicePitch, levelMod, tuneMod, sampleRate, sourcePanGains (noise.pan),
+                              transposeRatio);
 }
 
 SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
-                                float voicePitch, float levelMod, float tuneMod, float sampleRate,
-                                SourcePan pan) noexcept
+                                float voicePitch, float levelMod, float tuneMod, float sampleRate, SourcePan pan,
+                                SemitoneRatioMemo& transposeRatio) noexcept
 {
     if (run.restart)
     {
@@ -97,7 +105,7 @@ SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank&
     if (run.finished)
         return {};
 
-    const float step = noiseStep (noiseTransposeSemis (noise, tuneMod, voicePitch), sampleRate);
+    const float step = noiseStep (noiseTransposeSemis (noise, tuneMod, voicePitch), sampleRate, transposeRatio);
     float s = readNoise (bank.noise (clampNoiseType (noise.type)), run.position);
 
     if (noise.oneShot)

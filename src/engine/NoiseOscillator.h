@@ -38,6 +38,7 @@ float noiseTransposeSemis (const NoiseOscState& noise, float tuneMod, float voic
 
 // Read-position step per output sample (a fraction of the recording).
 float noiseStep (float transposeSemis, float sampleRate) noexcept;
+float noiseStep (float transposeSemis, float sampleRate, SemitoneRatioMemo& transposeRatio) noexcept;
 
 // Linear read of the recording at `position` (its fractional part).
 float readNoise (const NoiseSampleData& data, float position) noexcept;
@@ -53,9 +54,10 @@ float colourNoise (int type, float s, float white, std::array<float, 3>& pinkSta
 SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate) noexcept;
 
-// The same with the pan gains of noise.pan worked out by the caller.
+// The same with the pan gains of noise.pan worked out by the caller and the voice's memo of its
+// transposition ratio.
 SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
-                                float voicePitch, float levelMod, float tuneMod, float sampleRate,
-                                SourcePan pan) noexcept;
+                                float voicePitch, float levelMod, float tuneMod, float sampleRate, SourcePan pan,
+                                SemitoneRatioMemo& transposeRatio) noexcept;
 
 } // namespace Brimlark

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace Brimlark
 {
@@ -36,6 +37,24 @@ inline float pitchToFrequency (float tuningHz, float pitchSemis) noexcept
 {
     return tuningHz * std::exp2 ((pitchSemis - 69.0f) / 12.0f);
 }
+
+// 2^(x/12) for the last x asked for, kept so a pitch that holds from sample to sample costs no
+// exponential. A NaN never matches, so it is worked out (to NaN) every time.
+struct SemitoneRatioMemo
+{
+    float semis = std::numeric_limits<float>::quiet_NaN();
+    float ratio = 1.0f;
+
+    float operator() (float x) noexcept
+    {
+        if (x != semis)
+        {
+            semis = x;
+            ratio = std::exp2 (x / 12.0f);
+        }
+        return ratio;
+    }
+};
 
 // Cycles per sample, limited to 0..0.48; there is no other aliasing guard.
 inline float cycleIncrement (float frequencyHz, float sampleRate) noexcept

@@ -43,20 +43,30 @@ SourceSample panSource (float mono, float pan) noexcept { return panSource (mono
 
 float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, float sampleRate) noexcept
 {
+    SemitoneRatioMemo pitchRatio;
+    return subIncrement (sub, voicePitch, tuningHz, sampleRate, pitchRatio);
+}
+
+float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, float sampleRate,
+                    SemitoneRatioMemo& pitchRatio) noexcept
+{
+    // pitchToFrequency, with the exponential taken from the memo.
     const float pitch = 0.01f * sub.fine + voicePitch + 12.0f * (float) sub.octave;
-    return cycleIncrement (pitchToFrequency (tuningHz, pitch), sampleRate);
+    return cycleIncrement (tuningHz * pitchRatio (pitch - 69.0f), sampleRate);
 }
 
 SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
                               float tuningHz, float sampleRate) noexcept
 {
-    return renderSubSample (sub, subPhase, voicePitch, levelMod, tuningHz, sampleRate, sourcePanGains (sub.pan));
+    SemitoneRatioMemo pitchRatio;
+    return renderSubSample (sub, subPhase, voicePitch, levelMod, tuningHz, sampleRate, sourcePanGains (sub.pan),
+                            pitchRatio);
 }
 
 SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
-                              float tuningHz, float sampleRate, SourcePan pan) noexcept
+                              float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio) noexcept
 {
-    subPhase = advancePhase (subPhase, subIncrement (sub, voicePitch, tuningHz, sampleRate));
+    subPhase = advancePhase (subPhase, subIncrement (sub, voicePitch, tuningHz, sampleRate, pitchRatio));
     const float mono = kSubOutputScale * subShape (sub.shape, subPhase) * sourceLevel (sub.level, levelMod);
     return panSource (mono, pan);
 }

@@ -2,6 +2,7 @@
 // noise oscillator shares.
 #pragma once
 
+#include "engine/OscillatorMath.h"
 #include "engine/SubOscState.h"
 
 namespace Brimlark
@@ -43,13 +44,16 @@ SourceSample panSource (float mono, float pan) noexcept;
 
 // Cycles per sample of the sub at voice pitch `voicePitch` (semitones).
 float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, float sampleRate) noexcept;
+float subIncrement (const SubOscState& sub, float voicePitch, float tuningHz, float sampleRate,
+                    SemitoneRatioMemo& pitchRatio) noexcept;
 
 // One sample of an enabled sub: advances `subPhase`, then shapes, levels and pans.
 SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
                               float tuningHz, float sampleRate) noexcept;
 
-// The same with the pan gains of sub.pan worked out by the caller.
+// The same with the pan gains of sub.pan worked out by the caller and the voice's memo of its
+// pitch ratio.
 SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
-                              float tuningHz, float sampleRate, SourcePan pan) noexcept;
+                              float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio) noexcept;
 
 } // namespace Brimlark

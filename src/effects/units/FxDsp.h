@@ -1,6 +1,8 @@
 // Small DSP building blocks shared by the effect units: safe clamps, phases, delay reads, filters.
 #pragma once
 
+#include "engine/OscillatorMath.h" // kTwoPi, clampUnit, wrapPhase
+
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -8,7 +10,6 @@
 namespace Brimlark
 {
 
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr int kShortLineLength = 4096; // power of two, indexed with a mask
 constexpr int kShortLineMask = kShortLineLength - 1;
 constexpr int kLongLineLength = 65536;
@@ -24,19 +25,10 @@ inline float clampSafe (float x, float lo, float hi) noexcept
     return x < hi ? x : hi;
 }
 
-inline float clampUnit (float x) noexcept { return clampSafe (x, 0.0f, 1.0f); }
-
 // Truncates a delay time in samples to an integer distance within lo..hi (NaN gives lo).
 inline int delayDistance (float samples, int lo, int hi) noexcept
 {
     return (int) std::trunc (clampSafe (samples, (float) lo, (float) hi));
-}
-
-// Keeps a phase in 0..1; negative phases wrap, NaN reads as 0.
-inline float wrapPhase (float p) noexcept
-{
-    const float w = p - std::floor (p);
-    return (w >= 0.0f && w < 1.0f) ? w : 0.0f;
 }
 
 inline float advancePhase (float phase, float rateHz, float sr) noexcept
