@@ -4,6 +4,7 @@
 
 #include "engine/SimdFloat.h"
 #include "engine/UnisonCopies.h"
+#include "engine/UnisonCopiesKernel.h"
 #include "engine/FrameRead.h"
 #include "engine/NoiseOscillator.h"
 #include "engine/OscillatorMath.h"
@@ -296,33 +297,12 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
         // Other engines: the copies run stage by stage over small arrays, each stage's mode chosen once.
         alignas (16) std::array<float, kMaxUnison> phases, samples;
         float* running = unisonPhase[o].data();
-        auto phasesInRange = Int4 {} == 0;
         // Whole groups of four cover the copies; those past the count advance by a step of 0.
-        const int lanes = (count + 3) & ~3;
-        for (int i = 0; i < lanes; i += 4)
+        for (int i = 0; i < count; i += 4)
         {
-            const Float4 p = load4 (running + i);
-            phasesInRange &= (p >= 0.0f) & (p < 1.0f);
-        }
-        if (allLanes (phasesInRange))
-        {
-            // advancePhase for a phase in 0..1 and a step in 0..0.48, without branches. Copies past
-            // the count advance by a step of 0 and are never heard.
-            for (int i = 0; i < lanes; i += 4)
-            {
-                const Float4 next = load4 (running + i) + load4 (steps + i);
-                const Float4 wrapped = select (next >= 1.0f, next - 1.0f, next);
-                store4 (running + i, wrapped);
-                store4 (phases.data() + i, wrapped);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < lanes; ++i)
-            {
-                running[i] = advancePhase (running[i], steps[i]);
-                phases[(size_t) i] = running[i];
-            }
+            const Float4 advanced = advanceCopyPhases (load4 (running + i), load4 (steps + i));
+            store4 (running + i, advanced);
+            store4 (phases.data() + i, advanced);
         }
 
         if (phaseStage1)

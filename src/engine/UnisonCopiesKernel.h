@@ -22,6 +22,21 @@ template <typename V> BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V
     return s0 + (s1 - s0) * spot.fraction;
 }
 
+// advancePhase for a group of running phases and their steps (0..0.48): the same results, with
+// branches only between the usual case and the rest.
+template <typename V> BRIMLARK_SIMD V advanceCopyPhases (V running, V step) noexcept
+{
+    const V next = running + step;
+    if (allLanes ((running >= 0.0f) & (running < 1.0f)))
+        return select (next >= 1.0f, next - 1.0f, next);
+    // Any phase: whole cycles removed, anything left outside 0..1 wrapped, a phase that is not a
+    // finite number restarted at 0.
+    const V reduced = select (next >= 1.0f, next - floorOf (next), next);
+    const V finite = finiteOrZero (reduced);
+    const V wrapped = finite - floorOf (finite);
+    return select ((reduced >= 0.0f) & (reduced < 1.0f), reduced, select (wrapped < 1.0f, wrapped, V {}));
+}
+
 // The stages of UnisonCopyJob for every copy, `V` holding a group of them.
 template <typename V> BRIMLARK_SIMD CopySums renderCopies (const UnisonCopyJob& job) noexcept
 {
@@ -34,23 +49,7 @@ template <typename V> BRIMLARK_SIMD CopySums renderCopies (const UnisonCopyJob& 
     {
         const V running = loadLanes<V> (job.runningPhases + i);
         const V step = loadLanes<V> (job.steps + i);
-        V phase;
-        if (allLanes ((running >= 0.0f) & (running < 1.0f)))
-        {
-            // advancePhase for a phase in 0..1 and a step in 0..0.48, without branches.
-            const V next = running + step;
-            phase = select (next >= 1.0f, next - 1.0f, next);
-        }
-        else
-        {
-            // advancePhase for any phase: whole cycles removed, anything left outside 0..1 wrapped,
-            // a phase that is not a finite number restarted at 0.
-            const V next = running + step;
-            const V reduced = select (next >= 1.0f, next - floorOf (next), next);
-            const V finite = finiteOrZero (reduced);
-            const V wrapped = finite - floorOf (finite);
-            phase = select ((reduced >= 0.0f) & (reduced < 1.0f), reduced, select (wrapped < 1.0f, wrapped, V {}));
-        }
+        V phase = advanceCopyPhases (running, step);
         storeLanes (job.runningPhases + i, phase);
 
         if (job.phaseStage1)
