@@ -45,7 +45,7 @@ namespace
         return fc < ceiling ? fc : ceiling;
     }
 
-    float driveInput (float x, float drv) noexcept
+    [[gnu::always_inline]] inline float driveInput (float x, float drv) noexcept
     {
         if (! (drv > kDriveThreshold))
             return x;
@@ -72,7 +72,8 @@ namespace
     };
 
     // One trapezoidal state-variable stage; s1 and s2 are its two integrator states.
-    SvfOutputs runSvfStage (const SvfCoefficients& c, float x, float& s1, float& s2) noexcept
+    [[gnu::always_inline]] inline SvfOutputs runSvfStage (const SvfCoefficients& c, float x, float& s1,
+                                                           float& s2) noexcept
     {
         const float d = x - s2;
         const float band = c.a1 * s1 + c.a2 * d;
@@ -156,8 +157,8 @@ namespace
     }
 
     // Reads the delayed sample, writes the new line value at writeIndex and returns the delayed sample.
-    float runCombLine (std::array<float, StereoMultiFilter::kCombLength>& line, int writeIndex, CombDelay delay,
-                       float u, float feedback) noexcept
+    [[gnu::always_inline]] inline float runCombLine (std::array<float, StereoMultiFilter::kCombLength>& line,
+                                                     int writeIndex, CombDelay delay, float u, float feedback) noexcept
     {
         const float newer = line[(size_t) ((writeIndex - delay.whole) & kCombMask)];
         const float older = line[(size_t) ((writeIndex - delay.whole - 1) & kCombMask)];
