@@ -136,8 +136,7 @@ void BrimlarkVoice::reset() noexcept
 bool BrimlarkVoice::processEnvelopes (const std::array<EnvelopeState, kNumEnvelopes>& settings,
                                       float sampleRate) noexcept
 {
-    for (size_t i = 0; i < kNumEnvelopes; ++i)
-        envelopes[i].processSample (settings[i], sampleRate);
+    processEnvelopeSet (envelopes, settings, sampleRate);
     if (envelopes[0].isIdle())
         active = false;
     return active;

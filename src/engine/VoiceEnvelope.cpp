@@ -109,6 +109,13 @@ float VoiceEnvelope::processSample (const EnvelopeState& s, float sampleRate) no
     }
 }
 
+void processEnvelopeSet (std::array<VoiceEnvelope, kNumEnvelopes>& envelopes,
+                         const std::array<EnvelopeState, kNumEnvelopes>& settings, float sampleRate) noexcept
+{
+    for (size_t i = 0; i < (size_t) kNumEnvelopes; ++i)
+        envelopes[i].processSample (settings[i], sampleRate);
+}
+
 void VoiceEnvelope::noteOn() noexcept
 {
     stage = kAttack;

@@ -1,6 +1,8 @@
 // The attack-hold-decay-sustain-release envelope every voice runs four of, and the engine's curve.
 #pragma once
 
+#include <array>
+
 namespace Brimlark
 {
 
@@ -53,5 +55,9 @@ struct VoiceEnvelope
 
     bool isIdle() const noexcept { return stage == kIdle; }
 };
+
+// Advances a voice's four envelopes one sample (kept beside processSample so the calls inline).
+void processEnvelopeSet (std::array<VoiceEnvelope, kNumEnvelopes>& envelopes,
+                         const std::array<EnvelopeState, kNumEnvelopes>& settings, float sampleRate) noexcept;
 
 } // namespace Brimlark
