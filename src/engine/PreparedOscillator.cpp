@@ -16,24 +16,8 @@ namespace Brimlark
 FramePair framePairAt (const WavetableBank& bank, int tableIndex, float position) noexcept
 {
     const TableData& table = bank.table (tableIndex);
-    int lowerFrame = 0, upperFrame = 1;
-    float weight = 0.0f;
-    if (! std::isfinite (position) || position < 0.0f)
-    {
-        // Garbage and negative positions read frame 0 alone.
-    }
-    else if (position > 1.0f)
-    {
-        lowerFrame = upperFrame = kFramesPerTable - 1;
-    }
-    else
-    {
-        const float f = position * (float) (kFramesPerTable - 1);
-        lowerFrame = (int) f;
-        upperFrame = std::min (lowerFrame + 1, kFramesPerTable - 1);
-        weight = f - (float) lowerFrame;
-    }
-    return { table.frame (lowerFrame), table.frame (upperFrame), weight };
+    const FrameChoice frames = framesForPosition (position);
+    return { table.frame (frames.lower), table.frame (frames.upper), frames.weight };
 }
 
 const float* mixedFrameFor (const FramePair& pair, unsigned bankGeneration, MixedFrame& cache) noexcept

@@ -35,16 +35,9 @@ inline float cycleFraction (float phase) noexcept
     return phase - std::floor (phase);
 }
 
-struct FramePair
-{
-    int lower = 0;
-    int upper = 0;
-    float weight = 0.0f;
-};
+} // namespace
 
-// Position 0..1 across the frames; outside it the end frames are read alone. A position
-// that is not a finite number reads frame 0, so garbage never picks an arbitrary frame.
-inline FramePair framePairForPosition (float position) noexcept
+FrameChoice framesForPosition (float position) noexcept
 {
     if (! std::isfinite (position) || position < 0.0f)
         return { 0, 1, 0.0f };
@@ -56,8 +49,6 @@ inline FramePair framePairForPosition (float position) noexcept
     const int f = (int) p;
     return { f, std::min (f + 1, kLastFrame), p - (float) f };
 }
-
-} // namespace
 
 std::unique_ptr<FactoryContent> buildFactoryContent()
 {
@@ -150,7 +141,7 @@ float WavetableBank::sample (int tableIndex, float position, float phase) const 
         return 0.0f;
 
     const TableData& data = table (tableIndex);
-    const FramePair frames = framePairForPosition (position);
+    const FrameChoice frames = framesForPosition (position);
     const float* lower = data.frame (frames.lower);
     const float* upper = data.frame (frames.upper);
 

@@ -43,6 +43,18 @@ struct NoiseSampleData
     std::array<float, kNoiseLength> samples {};
 };
 
+// The two frames a wavetable position reads and the weight of the upper one: 0..1 across the
+// frames; outside it the end frames are read alone. A position that is not a finite number reads
+// frame 0 (with weight 0), so garbage never picks an arbitrary frame.
+struct FrameChoice
+{
+    int lower = 0;
+    int upper = 0;
+    float weight = 0.0f;
+};
+
+FrameChoice framesForPosition (float position) noexcept;
+
 // The factory tables and noises: built once per process, then shared read-only by every bank.
 struct FactoryContent
 {
