@@ -147,4 +147,88 @@ juce::AudioBuffer<float> renderHeavyReference()
     return out;
 }
 
+juce::AudioBuffer<float> renderChurn()
+{
+    auto owned = std::make_unique<BrimlarkAudioProcessor>();
+    auto& p = *owned;
+    p.setRateAndBufferSizeDetails (kBenchSampleRate, kChurnBlockSize);
+    p.prepareToPlay (kBenchSampleRate, kChurnBlockSize);
+    p.seedRandomGenerators (kBenchSeed);
+
+    setUpOscillator (p.oscs[0], 2, 0.4f, (int) WarpMode::CrossFmWave, 0.3f, (int) WarpMode::WaveFold, 0.2f);
+    p.oscs[0].unison = 3;
+    setUpOscillator (p.oscs[1], 5, 0.6f, (int) WarpMode::SubFm, 0.4f, (int) WarpMode::Off, 0.0f);
+    p.oscs[1].unison = 1;
+    p.oscs[2].enabled = false;
+    p.sub.enabled = true;
+    p.sub.shape = 3;
+    p.noise.enabled = true;
+    p.noise.type = 1;
+    p.noise.oneShot = true;
+    p.global.portaTime = 0.04f;
+    for (auto& env : p.envelopes)
+    {
+        env.attackSec = 0.01f;
+        env.attackCurve = 0.5f;
+        env.decaySec = 0.05f;
+        env.decayCurve = -0.4f;
+        env.sustainLevel = 0.6f;
+        env.releaseSec = 0.012f;
+        env.releaseCurve = 0.3f;
+    }
+    p.envelopes[0].holdSec = 0.02f;
+    p.filters[0].enabled = true;
+    p.filters[0].model = (int) FilterModel::LadderLp24;
+    p.filters[0].cutoffHz = 900.0f;
+    p.filters[0].resonance = 0.3f;
+    p.filters[0].serialToFilter2 = true;
+    p.filters[1].enabled = true;
+    p.filters[1].model = (int) FilterModel::StateBp12;
+    p.filters[1].cutoffHz = 1500.0f;
+    p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Filter1);
+    p.setChannelRouteDest (kChannelOscB, (int) RouteDest::Filter1And2);
+    p.setChannelRouteDest (kChannelNoise, (int) RouteDest::Bus1);
+    p.mixerStrips[kChannelSub].sendBus2 = 0.3f;
+    addUnits (p.fxBuses[1], { FXUnitType::Chorus });
+    addSlot (p, ModSource::Env2, ModDestination::Filter1Cutoff, 0.4f);
+    addSlot (p, ModSource::Cycle1, ModDestination::WaveAMorph, 0.3f);
+
+    juce::AudioBuffer<float> out (2, kChurnBlocks * kChurnBlockSize);
+    juce::AudioBuffer<float> block (2, kChurnBlockSize);
+    juce::MidiBuffer midi;
+    const auto on = [&] (int note) { midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 90), 0); };
+    const auto off = [&] (int note) { midi.addEvent (juce::MidiMessage::noteOff (1, note), 0); };
+    for (int b = 0; b < kChurnBlocks; ++b)
+    {
+        midi.clear();
+        switch (b)
+        {
+            case 0: on (48); on (55); on (60); break;
+            case 6: on (64); break;
+            case 11: off (55); break;
+            case 17: off (48); off (60); off (64); break;
+            case 30:
+                for (int n = 0; n < 20; ++n)
+                    on (40 + 2 * n); // more notes than voices: the oldest are taken over
+                break;
+            case 55:
+                for (int n = 0; n < 20; n += 3)
+                    off (40 + 2 * n);
+                break;
+            case 70:
+                for (int n = 0; n < 20; ++n)
+                    off (40 + 2 * n);
+                break;
+            case 95: on (72); break;
+            case 100: off (72); break;
+            default: break;
+        }
+        block.clear();
+        p.processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, b * kChurnBlockSize, block, ch, 0, kChurnBlockSize);
+    }
+    return out;
+}
+
 } // namespace Brimlark::bench

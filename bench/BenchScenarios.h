@@ -29,4 +29,11 @@ void renderBlocks (BrimlarkAudioProcessor& processor, juce::AudioBuffer<float>& 
 constexpr int kReferenceBlocks = 24; // 0.256 s
 juce::AudioBuffer<float> renderHeavyReference();
 
+// Notes that start, glide, steal and end in blocks of an odd size, with every source, both filters in
+// series, curved envelopes and the matrix on: renders of it show whether a change to the engine kept
+// every sample (compare two builds' --write-render output byte for byte).
+constexpr int kChurnBlockSize = 100;
+constexpr int kChurnBlocks = 120;
+juce::AudioBuffer<float> renderChurn();
+
 } // namespace Brimlark::bench

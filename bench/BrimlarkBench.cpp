@@ -90,9 +90,8 @@ void printLine (const char* scenario, const char* unit, double value)
     std::fflush (stdout);
 }
 
-int writeHeavyReference (const juce::String& path)
+int writeRender (const juce::AudioBuffer<float>& out, const juce::String& path)
 {
-    const auto out = renderHeavyReference();
     juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
     file.deleteFile();
     juce::FileOutputStream stream (file);
@@ -108,7 +107,9 @@ int writeHeavyReference (const juce::String& path)
 int run (const juce::StringArray& args)
 {
     if (args.size() == 2 && args[0] == "--write-heavy-reference")
-        return writeHeavyReference (args[1]);
+        return writeRender (renderHeavyReference(), args[1]);
+    if (args.size() == 2 && args[0] == "--write-churn")
+        return writeRender (renderChurn(), args[1]);
 
     // --only SCENARIO renders just that one; --seconds S sets the audio length per run.
     juce::String only;
@@ -125,7 +126,7 @@ int run (const juce::StringArray& args)
         else
         {
             std::fprintf (stderr, "usage: brimlark-bench [--only init8|heavy|construct|memory] [--seconds S] [--runs N]"
-                                  " | --write-heavy-reference FILE\n");
+                                  " | --write-heavy-reference FILE | --write-churn FILE\n");
             return 2;
         }
     }

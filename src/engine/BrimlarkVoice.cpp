@@ -136,10 +136,22 @@ void BrimlarkVoice::reset() noexcept
 bool BrimlarkVoice::processEnvelopes (const std::array<EnvelopeState, kNumEnvelopes>& settings,
                                       float sampleRate) noexcept
 {
-    processEnvelopeSet (envelopes, settings, sampleRate);
-    if (envelopes[0].isIdle())
-        active = false;
+    float level = 0.0f;
+    runEnvelopes (settings, sampleRate, 1, &level);
     return active;
+}
+
+int BrimlarkVoice::runEnvelopes (const std::array<EnvelopeState, kNumEnvelopes>& settings, float sampleRate,
+                                 int count, float* env1Levels) noexcept
+{
+    // ENV 1 decides how far the others run: up to and including the sample it falls idle on.
+    const int advanced = envelopes[0].processSamples (settings[0], sampleRate, count, env1Levels, true);
+    for (size_t e = 1; e < (size_t) kNumEnvelopes; ++e)
+        envelopes[e].processSamples (settings[e], sampleRate, advanced, nullptr, false);
+    if (! envelopes[0].isIdle())
+        return advanced;
+    active = false;
+    return advanced - 1;
 }
 
 float BrimlarkVoice::applyPhaseWarp (int warpMode, float amount, float phase, float crossMod) noexcept
@@ -181,27 +193,46 @@ VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMa
                                            const WavetableBank& bank, float sampleRate, float tuningHz) noexcept
 {
     VoiceSources out;
-
-    if (sub.enabled)
-        out.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
-                                   subPitchRatio);
-
-    if (noise.enabled)
-        out.noise = renderNoiseSample (noise, bank,
-                                       { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
-                                       voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
-                                       noiseTransposeRatio);
-    out.noisePosition = noisePosition;
-
-    // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
-    const float noiseMod = out.noise.mono, subMod = out.sub.mono;
-    out.oscB = renderMainOsc (1, oscs[1], prepared.osc[1], noiseMod, subMod, oscOutput[0], voicePitch, bank, sampleRate,
-                              tuningHz);
-    out.oscC = renderMainOsc (2, oscs[2], prepared.osc[2], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
-                              tuningHz);
-    out.oscA = renderMainOsc (0, oscs[0], prepared.osc[0], noiseMod, subMod, oscOutput[1], voicePitch, bank, sampleRate,
-                              tuningHz);
+    renderSourceStep (oscs, sub, noise, mod, prepared, &voicePitch, 1, bank, sampleRate, tuningHz, &out);
     return out;
+}
+
+void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
+                                      const NoiseOscState& noise, const VoiceSourceModulation& mod,
+                                      const PreparedSources& prepared, const float* voicePitches, int count,
+                                      const WavetableBank& bank, float sampleRate, float tuningHz,
+                                      VoiceSources* out) noexcept
+{
+    std::array<OscRun, kNumMainOscs> runs;
+    for (size_t o = 0; o < kNumMainOscs; ++o)
+        runs[o] = beginOscRun ((int) o, prepared.osc[o], sampleRate);
+
+    for (int j = 0; j < count; ++j)
+    {
+        VoiceSources& sample = out[j];
+        sample = {};
+        const float voicePitch = voicePitches[j];
+
+        if (sub.enabled)
+            sample.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate,
+                                          prepared.subPan, subPitchRatio);
+
+        if (noise.enabled)
+            sample.noise =
+                renderNoiseSample (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
+                                   voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
+                                   noiseTransposeRatio);
+        sample.noisePosition = noisePosition;
+
+        // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
+        const float noiseMod = sample.noise.mono, subMod = sample.sub.mono;
+        sample.oscB = renderMainOsc (1, runs[1], oscs[1], prepared.osc[1], noiseMod, subMod, oscOutput[0], voicePitch,
+                                     bank, sampleRate, tuningHz);
+        sample.oscC = renderMainOsc (2, runs[2], oscs[2], prepared.osc[2], noiseMod, subMod, oscOutput[1], voicePitch,
+                                     bank, sampleRate, tuningHz);
+        sample.oscA = renderMainOsc (0, runs[0], oscs[0], prepared.osc[0], noiseMod, subMod, oscOutput[1], voicePitch,
+                                     bank, sampleRate, tuningHz);
+    }
 }
 
 const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& layout, float baseFrequency,
@@ -221,33 +252,54 @@ const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& la
     return steps.step.data();
 }
 
-SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc, const PreparedOscillator& prepared,
-                                           float noiseMod, float subMod, float neighbourMod, float voicePitch,
-                                           const WavetableBank& bank, float sampleRate, float tuningHz) noexcept
+BrimlarkVoice::OscRun BrimlarkVoice::beginOscRun (int oscIndex, const PreparedOscillator& prepared,
+                                                  float sampleRate) noexcept
+{
+    OscRun run;
+    run.on = prepared.enabled && prepared.layout != nullptr;
+    if (! run.on)
+        return run;
+
+    const UnisonLayout& layout = *prepared.layout;
+    UnisonCopyJob& job = run.job;
+    job.runningPhases = unisonPhase[(size_t) oscIndex].data();
+    job.gainLeft = layout.gainLeft.data();
+    job.gainRight = layout.gainRight.data();
+    job.count = prepared.count;
+    job.mode1 = prepared.mode1;
+    job.mode2 = prepared.mode2;
+    job.amount1 = prepared.amount1;
+    job.amount2 = prepared.amount2;
+    job.phaseStage1 = prepared.phaseStage1;
+    job.phaseStage2 = prepared.phaseStage2;
+    job.outputStage1 = prepared.outputStage1;
+    job.outputStage2 = prepared.outputStage2;
+    job.frame = prepared.frame;
+    run.outputScale = kOscOutputScale * prepared.level;
+    run.secondsPerSample = 1.0f / sampleRate;
+    return run;
+}
+
+SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, OscRun& run, const MainOscState& osc,
+                                           const PreparedOscillator& prepared, float noiseMod, float subMod,
+                                           float neighbourMod, float voicePitch, const WavetableBank& bank,
+                                           float sampleRate, float tuningHz) noexcept
 {
     const auto o = (size_t) oscIndex;
-    if (o >= kNumMainOscs)
-        return {};
-    if (! prepared.enabled || prepared.layout == nullptr)
+    if (! run.on)
     {
         oscOutput[o] = 0.0f;
         return {};
     }
 
     const float pitch = prepared.pitchBase + voicePitch + prepared.coarse + prepared.pitchMod;
-    const float position = prepared.position;
     const float amount1 = prepared.amount1, amount2 = prepared.amount2;
-    const float level = prepared.level;
     const int mode1 = prepared.mode1, mode2 = prepared.mode2;
     const float cross1 = crossModSignal (mode1, noiseMod, subMod, neighbourMod);
     const float cross2 = crossModSignal (mode2, noiseMod, subMod, neighbourMod);
-    const bool phaseStage1 = prepared.phaseStage1, phaseStage2 = prepared.phaseStage2;
-    const bool outputStage1 = prepared.outputStage1, outputStage2 = prepared.outputStage2;
-    const UnisonLayout& layout = *prepared.layout;
     const int count = prepared.count;
 
-    oscTime[o] += 1.0f / sampleRate;
-    const float time = oscTime[o];
+    oscTime[o] += run.secondsPerSample;
 
     // One exponential per oscillator, and only when its pitch moves; each copy scales it by its
     // detune ratio.
@@ -257,42 +309,29 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
         lastTuningHz[o] = tuningHz;
         lastFrequency[o] = pitchToFrequency (tuningHz, pitch);
     }
-    const float* steps = unisonStepsFor (oscIndex, layout, lastFrequency[o], sampleRate);
-
-    SpectralPartials& partials = spectralPartials[o];
-    // Only the spectral engine (and the modes past it, which play as spectral) reads partials.
-    if (osc.mode != (int) OscEngineMode::Wavetable &&
-        ! (partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
-        partials = makeSpectralPartials (osc.spectralMorph, osc.spectralTilt);
+    const float* steps = unisonStepsFor (oscIndex, *prepared.layout, lastFrequency[o], sampleRate);
 
     float sumLeft = 0.0f, sumRight = 0.0f;
     if (prepared.fusedWavetable)
     {
         // The common case: every stage of every copy in one pass.
-
-        UnisonCopyJob job;
-        job.runningPhases = unisonPhase[o].data();
-        job.steps = steps;
-        job.gainLeft = layout.gainLeft.data();
-        job.gainRight = layout.gainRight.data();
-        job.count = count;
-        job.mode1 = mode1;
-        job.mode2 = mode2;
-        job.amount1 = amount1;
-        job.amount2 = amount2;
-        job.mod1 = finiteOrZero (cross1);
-        job.mod2 = finiteOrZero (cross2);
-        job.phaseStage1 = phaseStage1;
-        job.phaseStage2 = phaseStage2;
-        job.outputStage1 = outputStage1;
-        job.outputStage2 = outputStage2;
-        job.frame = prepared.frame;
-        const CopySums sums = renderWavetableCopies (job);
+        run.job.steps = steps;
+        run.job.mod1 = finiteOrZero (cross1);
+        run.job.mod2 = finiteOrZero (cross2);
+        const CopySums sums = renderWavetableCopies (run.job);
         sumLeft = sums.left;
         sumRight = sums.right;
     }
     else
     {
+        const UnisonLayout& layout = *prepared.layout;
+        const float time = oscTime[o];
+        SpectralPartials& partials = spectralPartials[o];
+        // Only the spectral engine (and the modes past it, which play as spectral) reads partials.
+        if (osc.mode != (int) OscEngineMode::Wavetable &&
+            ! (partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
+            partials = makeSpectralPartials (osc.spectralMorph, osc.spectralTilt);
+
         // Other engines: the copies run stage by stage over small arrays, each stage's mode chosen once.
         alignas (16) std::array<float, kMaxUnison> phases, samples;
         float* running = unisonPhase[o].data();
@@ -304,22 +343,22 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
             store4 (phases.data() + i, advanced);
         }
 
-        if (phaseStage1)
+        if (prepared.phaseStage1)
             warpPhaseStageCopies (mode1, amount1, phases.data(), count, cross1);
-        if (phaseStage2)
+        if (prepared.phaseStage2)
             warpPhaseStageCopies (mode2, amount2, phases.data(), count, cross2);
 
         if (osc.mode == (int) OscEngineMode::Wavetable)
-            readWavetableCopies (bank, osc.bank, position, phases.data(), samples.data(), count);
+            readWavetableCopies (bank, osc.bank, prepared.position, phases.data(), samples.data(), count);
         else
             for (int i = 0; i < count; ++i)
-                samples[(size_t) i] =
-                    evaluateEngineModeSample (osc, bank, position, phases[(size_t) i], time, velocity, pitch, partials);
+                samples[(size_t) i] = evaluateEngineModeSample (osc, bank, prepared.position, phases[(size_t) i], time,
+                                                                velocity, pitch, partials);
 
         // Both output stages see the final phase.
-        if (outputStage1)
+        if (prepared.outputStage1)
             warpOutputStageCopies (mode1, amount1, phases.data(), samples.data(), count, cross1);
-        if (outputStage2)
+        if (prepared.outputStage2)
             warpOutputStageCopies (mode2, amount2, phases.data(), samples.data(), count, cross2);
 
         Float4 sums4Left {}, sums4Right {};
@@ -340,8 +379,8 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, const MainOscState& osc
         }
     }
 
-    const float left = kOscOutputScale * level * sumLeft;
-    const float right = kOscOutputScale * level * sumRight;
+    const float left = run.outputScale * sumLeft;
+    const float right = run.outputScale * sumRight;
     const float mono = (left + right) * 0.5f;
     oscOutput[o] = mono;
     return { left, right, mono };

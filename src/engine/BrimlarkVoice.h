@@ -10,6 +10,7 @@
 #include "engine/SubOscState.h"
 #include "engine/SubOscillator.h"
 #include "engine/Unison.h"
+#include "engine/UnisonCopies.h"
 #include "engine/VoiceEnvelope.h"
 #include "wavetables/WavetableBank.h"
 
@@ -76,6 +77,12 @@ public:
     // fallen idle the voice stops sounding (active is cleared).
     bool processEnvelopes (const std::array<EnvelopeState, kNumEnvelopes>& settings, float sampleRate) noexcept;
 
+    // Runs the four envelopes up to `count` samples, writing ENV 1's level of each to env1Levels, and
+    // returns the samples the voice sounds for: all of them, or those before the one on which ENV 1
+    // falls idle (the voice is then inactive; the others ran that sample too).
+    int runEnvelopes (const std::array<EnvelopeState, kNumEnvelopes>& settings, float sampleRate, int count,
+                      float* env1Levels) noexcept;
+
     // The phase stage of a warp slot, for the editor's drawing of a warped cycle.
     static float applyPhaseWarp (int warpMode, float amount, float phase, float crossMod) noexcept;
 
@@ -91,6 +98,13 @@ public:
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod,
                                 const PreparedSources& prepared, float voicePitch, const WavetableBank& bank,
                                 float sampleRate, float tuningHz) noexcept;
+
+    // renderSources for `count` samples in a row at voicePitches[0..count), into out[0..count): what
+    // holds for the oscillators is worked out once.
+    void renderSourceStep (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
+                           const NoiseOscState& noise, const VoiceSourceModulation& mod, const PreparedSources& prepared,
+                           const float* voicePitches, int count, const WavetableBank& bank, float sampleRate,
+                           float tuningHz, VoiceSources* out) noexcept;
 
     bool active = false;
     int note = -1;
@@ -112,9 +126,21 @@ public:
     juce::Random random; // seeded randomly at construction
 
 private:
+    // One oscillator's settings for a run of samples: the fused kernel's job with everything but
+    // the phase steps and modulators filled in.
+    struct OscRun
+    {
+        bool on = false;
+        UnisonCopyJob job;
+        float outputScale = 0.0f; // kOscOutputScale x level
+        float secondsPerSample = 0.0f;
+    };
+
+    OscRun beginOscRun (int oscIndex, const PreparedOscillator& prepared, float sampleRate) noexcept;
+
     // One sample of main oscillator `oscIndex` (0 A, 1 B, 2 C). `noiseMod`, `subMod` and
     // `neighbourMod` are the three cross-modulation signals a warp slot may pick from.
-    SourceSample renderMainOsc (int oscIndex, const MainOscState& osc, const PreparedOscillator& prepared,
+    SourceSample renderMainOsc (int oscIndex, OscRun& run, const MainOscState& osc, const PreparedOscillator& prepared,
                                 float noiseMod, float subMod, float neighbourMod, float voicePitch,
                                 const WavetableBank& bank, float sampleRate, float tuningHz) noexcept;
 

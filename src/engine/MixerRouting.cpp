@@ -10,7 +10,6 @@ namespace Brimlark
 namespace
 {
 constexpr float kSendThreshold = 0.0005f;
-constexpr float kWeightFloor = 1.0e-7f;
 
 bool flagSet (const std::array<bool, kNumRoutedChannels>* flags, int channel) noexcept
 {
@@ -81,7 +80,7 @@ void routeByBusFlags (MixBuses& buses, StereoPair s, int channel, const BusSourc
 
 void addRouteWeight (RouteWeights& weights, StereoPair s, int channel, const BusSourceFlags& flags) noexcept
 {
-    const float w = std::fabs (s.left) + std::fabs (s.right) + kWeightFloor;
+    const float w = std::fabs (s.left) + std::fabs (s.right) + kRouteWeightFloor;
     const bool toBus1 = flagSet (flags.bus1, channel);
     const bool toBus2 = flagSet (flags.bus2, channel);
     const bool toMain = flagSet (flags.main, channel);
@@ -113,19 +112,6 @@ SourceChannelPlan planSourceChannel (const MixerStrip& strip, bool audible, bool
     plan.toDirect = ! plan.toBus1 && ! plan.toBus2 && ! plan.toMain;
     plan.bypassAudible = ! filterSolo;
     return plan;
-}
-
-void addPlannedWeight (RouteWeights& weights, StereoPair s, const SourceChannelPlan& plan) noexcept
-{
-    const float w = std::fabs (s.left) + std::fabs (s.right) + kWeightFloor;
-    if (plan.toBus1)
-        weights.bus1 += w;
-    if (plan.toBus2)
-        weights.bus2 += w;
-    if (plan.toMain)
-        weights.main += w;
-    if (plan.toDirect)
-        weights.none += w;
 }
 
 void routeFilterSum (MixBuses& buses, StereoPair s, const MixerStrip& strip, int channel,

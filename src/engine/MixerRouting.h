@@ -5,6 +5,7 @@
 #include "engine/SynthEnums.h"
 
 #include <array>
+#include <cmath>
 
 namespace Brimlark
 {
@@ -18,6 +19,17 @@ struct StereoPair
     void addScaled (StereoPair o, float g) noexcept { left += o.left * g; right += o.right * g; }
     StereoPair scaled (float g) const noexcept { return { left * g, right * g }; }
 };
+
+// Keeps the larger magnitude of each side, for a meter's peak.
+inline void trackPeak (StereoPair& peak, StereoPair s) noexcept
+{
+    const float left = std::fabs (s.left), right = std::fabs (s.right);
+    peak.left = peak.left < left ? left : peak.left;
+    peak.right = peak.right < right ? right : peak.right;
+}
+
+// Every routed source adds at least this to its filter's weights, so a silent one still counts.
+constexpr float kRouteWeightFloor = 1.0e-7f;
 
 // Share of a filter's output owed to each place its feeders were routed to.
 struct RouteWeights
@@ -109,6 +121,17 @@ inline void routePlanned (MixBuses& buses, StereoPair s, const SourceChannelPlan
         buses.directOut.add (s);
 }
 
-void addPlannedWeight (RouteWeights& weights, StereoPair s, const SourceChannelPlan& plan) noexcept;
+inline void addPlannedWeight (RouteWeights& weights, StereoPair s, const SourceChannelPlan& plan) noexcept
+{
+    const float w = std::fabs (s.left) + std::fabs (s.right) + kRouteWeightFloor;
+    if (plan.toBus1)
+        weights.bus1 += w;
+    if (plan.toBus2)
+        weights.bus2 += w;
+    if (plan.toMain)
+        weights.main += w;
+    if (plan.toDirect)
+        weights.none += w;
+}
 
 } // namespace Brimlark

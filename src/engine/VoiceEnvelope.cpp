@@ -26,94 +26,173 @@ namespace
             return 40.0f;
         return 34.0f * curve * curve * curve + 6.0f * curve;
     }
+
+    // The curve (e^(kx) - 1) / (e^k - 1) with what holds for a whole segment worked out once; expm1
+    // keeps precision for small k. x at or below 0 (or NaN) reads 0, at or above 1 reads 1, and a
+    // nearly straight (or NaN) curve is x itself.
+    struct SegmentCurve
+    {
+        bool straight = true;
+        float k = 0.0f, denominator = 1.0f;
+
+        explicit SegmentCurve (float curve) noexcept : straight (! (std::fabs (curve) >= 0.003f))
+        {
+            if (! straight)
+            {
+                k = curveSteepness (curve);
+                denominator = std::expm1 (k);
+            }
+        }
+
+        float at (float x) const noexcept
+        {
+            if (! (x > 0.0f))
+                return 0.0f;
+            if (x >= 1.0f)
+                return 1.0f;
+            if (straight)
+                return x;
+            return std::expm1 (k * x) / denominator;
+        }
+    };
 } // namespace
 
 float VoiceEnvelope::applyCurve (float x, float curve) noexcept
 {
-    if (! (x > 0.0f)) // NaN reads as the start of the segment
-        return 0.0f;
-    if (x >= 1.0f)
-        return 1.0f;
-    if (! (std::fabs (curve) >= 0.003f)) // nearly straight, or NaN
-        return x;
-    const float k = curveSteepness (curve);
-    // (e^(kx) - 1) / (e^k - 1), with expm1 keeping precision for small k.
-    return std::expm1 (k * x) / std::expm1 (k);
+    return SegmentCurve (curve).at (x);
 }
 
 float VoiceEnvelope::processSample (const EnvelopeState& s, float sampleRate) noexcept
 {
-    switch (stage)
-    {
-        case kIdle:
-            level = 0.0f;
-            return 0.0f;
-
-        case kAttack:
-            time += 1.0f / (sampleRate * atLeast (s.attackSec, kMinAttackHoldSec));
-            if (time >= 1.0f)
-            {
-                level = 1.0f;
-                time = 0.0f;
-                stage = s.holdSec > kHoldSkipSec ? kHold : kDecay;
-                return 1.0f;
-            }
-            // Rises from 0 whatever the level was when the note restarted the envelope.
-            level = applyCurve (time, s.attackCurve);
-            return level;
-
-        case kHold:
-            level = 1.0f;
-            time += 1.0f / (sampleRate * atLeast (s.holdSec, kMinAttackHoldSec));
-            if (time >= 1.0f)
-            {
-                time = 0.0f;
-                stage = kDecay;
-            }
-            return 1.0f;
-
-        case kDecay:
-            time += 1.0f / (sampleRate * atLeast (s.decaySec, kMinDecayReleaseSec));
-            if (time >= 1.0f)
-            {
-                stage = kSustain;
-                level = sustainOf (s);
-            }
-            else
-            {
-                const float c = applyCurve (time, s.decayCurve);
-                level = sustainOf (s) + (1.0f - sustainOf (s)) * (1.0f - c);
-            }
-            return level;
-
-        case kSustain:
-            // Read every sample, so an edited sustain level applies at once.
-            level = sustainOf (s);
-            return level;
-
-        case kRelease:
-            time += 1.0f / (sampleRate * atLeast (s.releaseSec, kMinDecayReleaseSec));
-            if (time >= 1.0f)
-            {
-                stage = kIdle;
-                level = 0.0f;
-            }
-            else
-            {
-                level = (1.0f - applyCurve (time, s.releaseCurve)) * releaseStart;
-            }
-            return level;
-
-        default:
-            return level;
-    }
+    float out = 0.0f;
+    processSamples (s, sampleRate, 1, &out, false);
+    return out;
 }
 
-void processEnvelopeSet (std::array<VoiceEnvelope, kNumEnvelopes>& envelopes,
-                         const std::array<EnvelopeState, kNumEnvelopes>& settings, float sampleRate) noexcept
+int VoiceEnvelope::processSamples (const EnvelopeState& s, float sampleRate, int count, float* levels,
+                                   bool stopWhenIdle) noexcept
 {
-    for (size_t i = 0; i < (size_t) kNumEnvelopes; ++i)
-        envelopes[i].processSample (settings[i], sampleRate);
+    // Each stage loops on its own until it ends or the samples run out; every sample computes what
+    // one call per sample would.
+    int i = 0;
+    const auto put = [&] (float value) noexcept
+    {
+        if (levels != nullptr)
+            levels[i] = value;
+        ++i;
+    };
+
+    while (i < count)
+    {
+        switch (stage)
+        {
+            case kIdle:
+                level = 0.0f;
+                put (0.0f);
+                if (stopWhenIdle)
+                    return i;
+                while (i < count)
+                    put (0.0f);
+                break;
+
+            case kAttack:
+            {
+                const float step = 1.0f / (sampleRate * atLeast (s.attackSec, kMinAttackHoldSec));
+                const SegmentCurve curve (s.attackCurve);
+                while (i < count)
+                {
+                    time += step;
+                    if (time >= 1.0f)
+                    {
+                        level = 1.0f;
+                        time = 0.0f;
+                        stage = s.holdSec > kHoldSkipSec ? kHold : kDecay;
+                        put (1.0f);
+                        break;
+                    }
+                    // Rises from 0 whatever the level was when the note restarted the envelope.
+                    level = curve.at (time);
+                    put (level);
+                }
+                break;
+            }
+
+            case kHold:
+            {
+                const float step = 1.0f / (sampleRate * atLeast (s.holdSec, kMinAttackHoldSec));
+                while (i < count)
+                {
+                    level = 1.0f;
+                    time += step;
+                    put (1.0f);
+                    if (time >= 1.0f)
+                    {
+                        time = 0.0f;
+                        stage = kDecay;
+                        break;
+                    }
+                }
+                break;
+            }
+
+            case kDecay:
+            {
+                const float step = 1.0f / (sampleRate * atLeast (s.decaySec, kMinDecayReleaseSec));
+                const SegmentCurve curve (s.decayCurve);
+                const float sustain = sustainOf (s);
+                while (i < count)
+                {
+                    time += step;
+                    if (time >= 1.0f)
+                    {
+                        stage = kSustain;
+                        level = sustain;
+                        put (level);
+                        break;
+                    }
+                    const float c = curve.at (time);
+                    level = sustain + (1.0f - sustain) * (1.0f - c);
+                    put (level);
+                }
+                break;
+            }
+
+            case kSustain:
+                // Read at every call, so an edited sustain level applies within a control step.
+                level = sustainOf (s);
+                while (i < count)
+                    put (level);
+                break;
+
+            case kRelease:
+            {
+                const float step = 1.0f / (sampleRate * atLeast (s.releaseSec, kMinDecayReleaseSec));
+                const SegmentCurve curve (s.releaseCurve);
+                while (i < count)
+                {
+                    time += step;
+                    if (time >= 1.0f)
+                    {
+                        stage = kIdle;
+                        level = 0.0f;
+                        put (0.0f);
+                        if (stopWhenIdle)
+                            return i;
+                        break;
+                    }
+                    level = (1.0f - curve.at (time)) * releaseStart;
+                    put (level);
+                }
+                break;
+            }
+
+            default:
+                while (i < count)
+                    put (level);
+                break;
+        }
+    }
+    return i;
 }
 
 void VoiceEnvelope::noteOn() noexcept

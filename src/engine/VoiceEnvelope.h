@@ -44,6 +44,12 @@ struct VoiceEnvelope
     // Advances one sample and returns the new level.
     float processSample (const EnvelopeState& settings, float sampleRate) noexcept;
 
+    // Advances up to `count` samples, writing each sample's level to `levels` (when not null), and
+    // returns the samples advanced: all of them, or with `stopWhenIdle` those up to and including
+    // the first one that leaves the envelope idle.
+    int processSamples (const EnvelopeState& settings, float sampleRate, int count, float* levels,
+                        bool stopWhenIdle) noexcept;
+
     // The engine's one curve: 0..1 onto 0..1; positive curves start slowly, negative ones fast.
     static float applyCurve (float x, float curve) noexcept;
 
@@ -55,9 +61,5 @@ struct VoiceEnvelope
 
     bool isIdle() const noexcept { return stage == kIdle; }
 };
-
-// Advances a voice's four envelopes one sample (kept beside processSample so the calls inline).
-void processEnvelopeSet (std::array<VoiceEnvelope, kNumEnvelopes>& envelopes,
-                         const std::array<EnvelopeState, kNumEnvelopes>& settings, float sampleRate) noexcept;
 
 } // namespace Brimlark

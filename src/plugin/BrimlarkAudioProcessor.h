@@ -48,6 +48,17 @@ struct VoiceEngineModulation
     std::array<Filter, kNumFilters> filters {};
 };
 
+// One control step's per-sample sums, filled voice after voice.
+struct VoiceStepSums
+{
+    std::array<MixBuses, kControlInterval> buses {};
+    std::array<StereoPair, kControlInterval> filter1 {}, filter2 {};
+    std::array<RouteWeights, kControlInterval> weights1 {}, weights2 {};
+    std::array<std::array<StereoPair, kNumSourceChannels>, kControlInterval> sources {};
+
+    void clear (int numSamples) noexcept;
+};
+
 class BrimlarkAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -181,9 +192,11 @@ private:
     void chooseReferenceVoice();
     void evaluateModulationSlots();
     void collectVoiceEngineModulation();
-    // Solo and routing come from the control step's channel plans.
-    void renderVoices (MixBuses& buses, StereoPair& filter1Sum, StereoPair& filter2Sum, RouteWeights& weights1,
-                       RouteWeights& weights2, StripPeaks& peaks);
+    // Every voice's envelopes for the step's samples: ENV 1 levels, samples rendered, polyphony gains.
+    void runVoiceEnvelopes (int numSamples);
+    // Every sounding voice for the step's samples into stepSums; solo and routing come from the
+    // control step's channel plans.
+    void renderVoiceStep (int numSamples, StripPeaks& peaks);
     StereoPair mixBuses (MixBuses& buses, StereoPair filter1Sum, StereoPair filter2Sum, const RouteWeights& weights1,
                          const RouteWeights& weights2, const SoloState& solo, StripPeaks& peaks);
     void finishBlockMeters (const StripPeaks& peaks);
@@ -206,6 +219,10 @@ private:
     PreparedSources preparedSources {};
     std::array<SourceChannelPlan, kNumSourceChannels> channelPlans {};
     float glideFactor = 0.0f;
+    VoiceStepSums stepSums {};
+    std::array<std::array<float, kControlInterval>, kNumVoices> stepEnvelopeLevels {};
+    std::array<int, kNumVoices> stepRenderedSamples {};
+    std::array<float, kControlInterval> stepPolyphonyGains {};
     std::array<EffectiveUnitParams, kNumFXBuses> effectiveUnits {};
     juce::Random lfoRandom;
 

@@ -8,14 +8,7 @@ namespace Brimlark
 {
 namespace
 {
-constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
 constexpr float kParallelSendThreshold = 0.0005f;
-
-void trackPeak (StereoPair& peak, StereoPair s) noexcept
-{
-    peak.left = juce::jmax (peak.left, std::abs (s.left));
-    peak.right = juce::jmax (peak.right, std::abs (s.right));
-}
 } // namespace
 
 void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -107,96 +100,6 @@ void BrimlarkAudioProcessor::prepareVoiceStep()
     glideFactor = glideCoefficient (global.portaTime, (float) currentSampleRate);
 }
 
-void BrimlarkAudioProcessor::renderVoices (MixBuses& buses, StereoPair& filter1Sum, StereoPair& filter2Sum,
-                                           RouteWeights& weights1, RouteWeights& weights2, StripPeaks& peaks)
-{
-    const float sr = (float) currentSampleRate;
-    const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
-    const float polyGain = polyphonyGain (countSoundingVoices());
-    const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
-    std::array<StereoPair, kNumSourceChannels> sourceSums {};
-    const auto& plans = channelPlans;
-    const auto& prepared = preparedSources;
-
-    for (auto& voice : voices)
-    {
-        if (! voice.active)
-            continue;
-        if (! voice.processEnvelopes (envelopes, sr))
-            continue; // ENV 1 fell idle: the voice is free again
-
-        const float voicePitch = (float) global.transpose + voice.advanceGlideBy (glideFactor) + bend;
-        const auto sources = voice.renderSources (oscs, sub, noise, voiceModulation.sources, prepared, voicePitch, bank,
-                                                  sr, global.tuningHz);
-        if (noise.enabled)
-            noisePlayPosition = sources.noisePosition;
-
-        const float gain = voice.envelopes[0].level * velocityGain (voice.velocity) * polyGain;
-
-        StereoPair filter1In, filter2In;
-        RouteWeights voiceWeights1, voiceWeights2;
-        for (int ch = 0; ch < kNumSourceChannels; ++ch)
-        {
-            const auto& plan = plans[(size_t) ch];
-            StereoPair s;
-            if (plan.on)
-            {
-                const auto& raw = sources.channel (ch);
-                s = applyPlannedGain ({ raw.left * gain, raw.right * gain }, plan);
-                sourceSums[(size_t) ch].add (s);
-                addPlannedSends (buses, s, plan);
-            }
-
-            switch (plan.dest)
-            {
-                case (int) RouteDest::Filter1:
-                    filter1In.add (s);
-                    addPlannedWeight (voiceWeights1, s, plan);
-                    break;
-                case (int) RouteDest::Filter2:
-                    filter2In.add (s);
-                    addPlannedWeight (voiceWeights2, s, plan);
-                    break;
-                case (int) RouteDest::Filter1And2:
-                    filter1In.addScaled (s, kDualFilterSplit);
-                    filter2In.addScaled (s, kDualFilterSplit);
-                    addPlannedWeight (voiceWeights1, s, plan);
-                    addPlannedWeight (voiceWeights2, s, plan);
-                    break;
-                default:
-                    if (plan.bypassAudible)
-                        routePlanned (buses, s, plan);
-                    break;
-            }
-        }
-
-        const auto& m1 = voiceModulation.filters[0];
-        voice.filter1.processStereo (filter1In.left, filter1In.right, filters[0], voice.note, m1.cutoffOctaves, m1.res,
-                                     m1.drive, m1.contour, m1.blend, sr);
-        applyFilterPostStage (filter1In.left, filter1In.right, filters[0], m1.pan, m1.gain);
-        if (filter1FeedsFilter2)
-        {
-            filter2In.add (filter1In);
-            voiceWeights2.add (voiceWeights1);
-        }
-        else
-        {
-            filter1Sum.add (filter1In);
-            weights1.add (voiceWeights1);
-        }
-
-        const auto& m2 = voiceModulation.filters[1];
-        voice.filter2.processStereo (filter2In.left, filter2In.right, filters[1], voice.note, m2.cutoffOctaves, m2.res,
-                                     m2.drive, m2.contour, m2.blend, sr);
-        applyFilterPostStage (filter2In.left, filter2In.right, filters[1], m2.pan, m2.gain);
-        filter2Sum.add (filter2In);
-        weights2.add (voiceWeights2);
-    }
-
-    for (int ch = 0; ch < kNumSourceChannels; ++ch)
-        trackPeak (peaks[(size_t) ch], sourceSums[(size_t) ch]);
-}
-
 StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1Sum, StereoPair filter2Sum,
                                              const RouteWeights& weights1, const RouteWeights& weights2,
                                              const SoloState& solo, StripPeaks& peaks)
@@ -275,43 +178,46 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
 
     StripPeaks peaks {};
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += kControlInterval)
     {
-        if (i % kControlInterval == 0)
-            runControlStep();
+        const int stepSamples = juce::jmin (kControlInterval, numSamples - start);
+        runControlStep();
+        renderVoiceStep (stepSamples, peaks);
 
-        const auto solo = SoloState::from (mixerStrips);
-        MixBuses buses;
-        StereoPair filter1Sum, filter2Sum;
-        RouteWeights weights1, weights2;
-
-        renderVoices (buses, filter1Sum, filter2Sum, weights1, weights2, peaks);
-        auto out = mixBuses (buses, filter1Sum, filter2Sum, weights1, weights2, solo, peaks);
-
-        if (i % kMasterEqModInterval == 0)
+        for (int j = 0; j < stepSamples; ++j)
         {
-            for (int b = 0; b < kNumMasterEQBands; ++b)
+            const int i = start + j;
+            const auto solo = SoloState::from (mixerStrips);
+            const auto s = (size_t) j;
+            auto out = mixBuses (stepSums.buses[s], stepSums.filter1[s], stepSums.filter2[s], stepSums.weights1[s],
+                                 stepSums.weights2[s], solo, peaks);
+
+            if (i % kMasterEqModInterval == 0)
             {
-                auto& band = masterEQ.bands[(size_t) b];
-                const int base = (int) ModDestination::MasterEqB1Freq + 3 * b;
-                band.freqMod = destinationSums[(size_t) base];
-                band.gainMod = destinationSums[(size_t) base + 1];
-                band.qMod = destinationSums[(size_t) base + 2];
+                for (int b = 0; b < kNumMasterEQBands; ++b)
+                {
+                    auto& band = masterEQ.bands[(size_t) b];
+                    const int base = (int) ModDestination::MasterEqB1Freq + 3 * b;
+                    band.freqMod = destinationSums[(size_t) base];
+                    band.gainMod = destinationSums[(size_t) base + 1];
+                    band.qMod = destinationSums[(size_t) base + 2];
+                }
             }
+            masterEQProcessor.processStereoSample (out.left, out.right, masterEQ, sr);
+
+            const float gain =
+                effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
+            const float left = softClip (gain * out.left);
+            const float right = softClip (gain * out.right);
+
+            outLeft[i] = left;
+            if (outRight != nullptr)
+                outRight[i] = right;
+
+            trackPeak (peaks[kChannelOutput], { left, right });
+            scopeRing[(size_t) scopeWritePos] = (left + right) * 0.5f;
+            scopeWritePos = (scopeWritePos + 1) % kScopeSize;
         }
-        masterEQProcessor.processStereoSample (out.left, out.right, masterEQ, sr);
-
-        const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
-        const float left = softClip (gain * out.left);
-        const float right = softClip (gain * out.right);
-
-        outLeft[i] = left;
-        if (outRight != nullptr)
-            outRight[i] = right;
-
-        trackPeak (peaks[kChannelOutput], { left, right });
-        scopeRing[(size_t) scopeWritePos] = (left + right) * 0.5f;
-        scopeWritePos = (scopeWritePos + 1) % kScopeSize;
     }
 
     finishBlockMeters (peaks);

@@ -316,6 +316,44 @@ TEST_F (BrimlarkVoiceTest, VoiceStopsWhenTheFirstEnvelopeFallsIdle)
     EXPECT_EQ (voice.envelopes[0].level, 0.0f);
 }
 
+TEST_F (BrimlarkVoiceTest, EnvelopeRunsSoundUntilTheSampleOnWhichTheFirstEnvelopeFallsIdle)
+{
+    envelopeSettings[0].releaseSec = 0.0101f;
+    envelopeSettings[1].releaseSec = 1.0f;
+    BrimlarkVoice bySample = voice;
+    voice.triggerNote (60, 1.0f, false, 0.0f, oscs);
+    bySample.triggerNote (60, 1.0f, false, 0.0f, oscs);
+
+    float levels[8] {};
+    int sounding = 0, soundingBySample = 0;
+    for (int step = 0; step < 200; ++step)
+    {
+        if (step == 100)
+        {
+            voice.releaseNote();
+            bySample.releaseNote();
+        }
+        const int rendered = voice.runEnvelopes (envelopeSettings, kRate, 8, levels);
+        for (int i = 0; i < rendered; ++i)
+        {
+            ASSERT_TRUE (bySample.processEnvelopes (envelopeSettings, kRate)) << "step " << step << ", sample " << i;
+            ASSERT_EQ (levels[i], bySample.envelopes[0].level);
+        }
+        sounding += rendered;
+        if (rendered < 8)
+        {
+            // The sample the envelope ended on ran too, for every envelope.
+            EXPECT_FALSE (bySample.processEnvelopes (envelopeSettings, kRate));
+            EXPECT_FALSE (voice.active);
+            EXPECT_EQ (voice.envelopes[1].level, bySample.envelopes[1].level);
+            EXPECT_EQ (voice.envelopes[1].time, bySample.envelopes[1].time);
+            break;
+        }
+    }
+    soundingBySample = 800 + (int) std::lround (0.0101f * kRate);
+    EXPECT_NEAR (sounding, soundingBySample, 2);
+}
+
 TEST_F (BrimlarkVoiceTest, ResetSilencesAndClearsTheVoice)
 {
     voice.triggerNote (60, 1.0f, false, 0.0f, oscs);

@@ -239,5 +239,70 @@ TEST (VoiceEnvelopeTest, CurvesRiseMonotonicallyAndBendTheRightWay)
     }
 }
 
+// A run of samples in one call must match the same samples one call at a time, across every
+// stage change inside a run, with straight and curved segments.
+TEST (VoiceEnvelopeTest, RunsOfSamplesMatchSampleBySampleCalls)
+{
+    struct Case { const char* name; float attack, hold, decay, sustain, release, curve; };
+    const Case cases[] = {
+        { "straight", 0.002f, 0.0f, 0.003f, 0.5f, 0.002f, 0.0f },
+        { "curved with hold", 0.002f, 0.0021f, 0.003f, 0.3f, 0.0025f, 0.6f },
+        { "bent the other way, full sustain", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, -0.8f },
+    };
+    for (const auto& c : cases)
+    {
+        EnvelopeState s;
+        s.attackSec = c.attack;
+        s.holdSec = c.hold;
+        s.decaySec = c.decay;
+        s.sustainLevel = c.sustain;
+        s.releaseSec = c.release;
+        s.attackCurve = s.decayCurve = s.releaseCurve = c.curve;
+
+        VoiceEnvelope one, run;
+        one.noteOn();
+        run.noteOn();
+        const int releaseAt = 700, total = 1000;
+        int n = 0;
+        for (int length = 1; n < total; length = length % 8 + 1)
+        {
+            if (n >= releaseAt && run.stage != VoiceEnvelope::kRelease && ! run.isIdle())
+            {
+                one.release();
+                run.release();
+            }
+            float levels[8] {};
+            ASSERT_EQ (run.processSamples (s, 48000.0f, length, levels, false), length);
+            for (int i = 0; i < length; ++i, ++n)
+                ASSERT_EQ (levels[i], one.processSample (s, 48000.0f)) << c.name << ", sample " << n;
+            ASSERT_EQ (run.stage, one.stage) << c.name << ", sample " << n;
+        }
+        EXPECT_TRUE (run.isIdle()) << c.name;
+    }
+}
+
+TEST (VoiceEnvelopeTest, ARunStopsOnTheSampleThatLeavesTheEnvelopeIdleWhenAsked)
+{
+    EnvelopeState s;
+    s.releaseSec = 0.0f; // 48 samples at 48 kHz
+    VoiceEnvelope env;
+    env.noteOn();
+    runUntil (env, s, 48000.0f, [] (const VoiceEnvelope& e) { return e.stage == VoiceEnvelope::kDecay; });
+    env.release();
+    float levels[8] {};
+    int advanced = 0;
+    for (int runs = 0; runs < 10 && ! env.isIdle(); ++runs)
+        advanced += env.processSamples (s, 48000.0f, 8, levels, true);
+    EXPECT_TRUE (env.isIdle());
+    EXPECT_GE (advanced, 48);
+    EXPECT_LE (advanced, 49);
+    EXPECT_NE (advanced % 8, 0) << "the last run should have stopped early for this case";
+
+    // Idle at the start: one sample, then the run stops; without stopping it runs them all.
+    EXPECT_EQ (env.processSamples (s, 48000.0f, 8, levels, true), 1);
+    EXPECT_EQ (env.processSamples (s, 48000.0f, 8, nullptr, false), 8);
+    EXPECT_EQ (env.level, 0.0f);
+}
+
 } // namespace
 } // namespace Brimlark

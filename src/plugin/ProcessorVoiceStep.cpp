@@ -1,0 +1,194 @@
+// The voices of one control step: each voice renders all its samples of the step in one go, adding
+// to per-sample sums in voice order, so every sum comes out as if the voices ran sample by sample.
+#include "plugin/BrimlarkAudioProcessor.h"
+
+#include "engine/FilterPostStage.h"
+#include "engine/OutputStage.h"
+
+#include <algorithm>
+
+namespace Brimlark
+{
+namespace
+{
+constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
+} // namespace
+
+void VoiceStepSums::clear (int numSamples) noexcept
+{
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto i = (size_t) j;
+        buses[i] = {};
+        filter1[i] = {};
+        filter2[i] = {};
+        weights1[i] = {};
+        weights2[i] = {};
+        sources[i] = {};
+    }
+}
+
+void BrimlarkAudioProcessor::runVoiceEnvelopes (int numSamples)
+{
+    // The voice gain divides by the number of voices sounding at each sample, which a voice whose
+    // ENV 1 falls idle changes for the samples after; so every envelope runs before any voice renders.
+    const float sr = (float) currentSampleRate;
+    std::array<int, kControlInterval> sounding {};
+    for (size_t v = 0; v < (size_t) kNumVoices; ++v)
+    {
+        auto& voice = voices[v];
+        int rendered = 0;
+        if (voice.active)
+        {
+            rendered = voice.runEnvelopes (envelopes, sr, numSamples, stepEnvelopeLevels[v].data());
+            // Sounding before each sample it processed, including the one its envelope ended on.
+            for (int j = 0; j <= rendered && j < numSamples; ++j)
+                ++sounding[(size_t) j];
+        }
+        stepRenderedSamples[v] = rendered;
+    }
+    for (int j = 0; j < numSamples; ++j)
+        stepPolyphonyGains[(size_t) j] = polyphonyGain (sounding[(size_t) j]);
+}
+
+void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
+{
+    stepSums.clear (numSamples);
+    runVoiceEnvelopes (numSamples);
+
+    const float sr = (float) currentSampleRate;
+    const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
+    const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
+    const auto& plans = channelPlans;
+    const auto& prepared = preparedSources;
+    int noiseShownSample = -1;
+
+    for (size_t v = 0; v < (size_t) kNumVoices; ++v)
+    {
+        auto& voice = voices[v];
+        const int rendered = stepRenderedSamples[v];
+        if (rendered == 0)
+            continue;
+
+        std::array<float, kControlInterval> pitches, gains;
+        const float voiceGain = velocityGain (voice.velocity);
+        for (int j = 0; j < rendered; ++j)
+        {
+            const auto i = (size_t) j;
+            pitches[i] = (float) global.transpose + voice.advanceGlideBy (glideFactor) + bend;
+            gains[i] = stepEnvelopeLevels[v][i] * voiceGain * stepPolyphonyGains[i];
+        }
+
+        std::array<VoiceSources, kControlInterval> sources;
+        voice.renderSourceStep (oscs, sub, noise, voiceModulation.sources, prepared, pitches.data(), rendered, bank, sr,
+                                global.tuningHz, sources.data());
+
+        // Channel by channel; each sample still takes its channels in order.
+        std::array<StereoPair, kControlInterval> filter1In {}, filter2In {};
+        std::array<RouteWeights, kControlInterval> weights1 {}, weights2 {};
+        for (int ch = 0; ch < kNumSourceChannels; ++ch)
+        {
+            // A copy, so the sums written below cannot be taken for changes to the plan.
+            const SourceChannelPlan plan = plans[(size_t) ch];
+            std::array<StereoPair, kControlInterval> out {};
+            if (plan.on)
+                for (int j = 0; j < rendered; ++j)
+                {
+                    const auto i = (size_t) j;
+                    const auto& raw = sources[i].channel (ch);
+                    out[i] = applyPlannedGain ({ raw.left * gains[i], raw.right * gains[i] }, plan);
+                    stepSums.sources[i][(size_t) ch].add (out[i]);
+                    addPlannedSends (stepSums.buses[i], out[i], plan);
+                }
+
+            // A silent source still counts its route towards the filter weights.
+            switch (plan.dest)
+            {
+                case (int) RouteDest::Filter1:
+                    for (int j = 0; j < rendered; ++j)
+                    {
+                        const auto i = (size_t) j;
+                        filter1In[i].add (out[i]);
+                        addPlannedWeight (weights1[i], out[i], plan);
+                    }
+                    break;
+                case (int) RouteDest::Filter2:
+                    for (int j = 0; j < rendered; ++j)
+                    {
+                        const auto i = (size_t) j;
+                        filter2In[i].add (out[i]);
+                        addPlannedWeight (weights2[i], out[i], plan);
+                    }
+                    break;
+                case (int) RouteDest::Filter1And2:
+                    for (int j = 0; j < rendered; ++j)
+                    {
+                        const auto i = (size_t) j;
+                        filter1In[i].addScaled (out[i], kDualFilterSplit);
+                        filter2In[i].addScaled (out[i], kDualFilterSplit);
+                        addPlannedWeight (weights1[i], out[i], plan);
+                        addPlannedWeight (weights2[i], out[i], plan);
+                    }
+                    break;
+                default:
+                    // A silent source adds nothing to a bus.
+                    if (plan.bypassAudible && plan.on)
+                        for (int j = 0; j < rendered; ++j)
+                            routePlanned (stepSums.buses[(size_t) j], out[(size_t) j], plan);
+                    break;
+            }
+        }
+
+        // A disabled filter passes its input unchanged, with no post stage.
+        const auto& m1 = voiceModulation.filters[0];
+        for (int j = 0; j < rendered; ++j)
+        {
+            const auto i = (size_t) j;
+            auto& in = filter1In[i];
+            if (filters[0].enabled)
+            {
+                voice.filter1.processStereo (in.left, in.right, filters[0], voice.note, m1.cutoffOctaves, m1.res,
+                                             m1.drive, m1.contour, m1.blend, sr);
+                applyFilterPostStage (in.left, in.right, filters[0], m1.pan, m1.gain);
+            }
+            if (filter1FeedsFilter2)
+            {
+                filter2In[i].add (in);
+                weights2[i].add (weights1[i]);
+            }
+            else
+            {
+                stepSums.filter1[i].add (in);
+                stepSums.weights1[i].add (weights1[i]);
+            }
+        }
+
+        const auto& m2 = voiceModulation.filters[1];
+        for (int j = 0; j < rendered; ++j)
+        {
+            const auto i = (size_t) j;
+            auto& in = filter2In[i];
+            if (filters[1].enabled)
+            {
+                voice.filter2.processStereo (in.left, in.right, filters[1], voice.note, m2.cutoffOctaves, m2.res,
+                                             m2.drive, m2.contour, m2.blend, sr);
+                applyFilterPostStage (in.left, in.right, filters[1], m2.pan, m2.gain);
+            }
+            stepSums.filter2[i].add (in);
+            stepSums.weights2[i].add (weights2[i]);
+        }
+
+        // The noise panel's play head follows the voice that rendered last.
+        if (noise.enabled && rendered - 1 >= noiseShownSample)
+        {
+            noiseShownSample = rendered - 1;
+            noisePlayPosition = voice.noisePosition;
+        }
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+        for (int ch = 0; ch < kNumSourceChannels; ++ch)
+            trackPeak (peaks[(size_t) ch], stepSums.sources[(size_t) j][(size_t) ch]);
+}
+
+} // namespace Brimlark
