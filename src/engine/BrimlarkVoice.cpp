@@ -40,6 +40,11 @@ V bilinearRead (const float* lower, const float* upper, float weight, const Fram
 
 } // namespace
 
+bool readsNeighbour (int warpMode) noexcept
+{
+    return warpMode >= (int) WarpMode::CrossFmWave && warpMode <= (int) WarpMode::CrossRing;
+}
+
 float crossModSignal (int warpMode, float noiseMod, float subMod, float neighbourMod) noexcept
 {
     if (warpMode == kWarpTexFm)
@@ -204,35 +209,129 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
                                       VoiceSources* out) noexcept
 {
     std::array<OscRun, kNumMainOscs> runs;
+    bool hearsNeighbour = false;
     for (size_t o = 0; o < kNumMainOscs; ++o)
+    {
         runs[o] = beginOscRun ((int) o, prepared.osc[o], sampleRate);
+        hearsNeighbour = hearsNeighbour || (runs[o].on && (readsNeighbour (prepared.osc[o].mode1)
+                                                           || readsNeighbour (prepared.osc[o].mode2)));
+    }
 
+    if (hearsNeighbour)
+    {
+        // A warp hears another oscillator of this very sample: every sample in wiring order.
+        for (int j = 0; j < count; ++j)
+        {
+            VoiceSources& sample = out[j];
+            sample = {};
+            renderSubAndNoise (sub, noise, mod, prepared, voicePitches[j], bank, sampleRate, tuningHz, sample);
+
+            // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
+            const float noiseMod = sample.noise.mono, subMod = sample.sub.mono;
+            sample.oscB = renderMainOsc (1, runs[1], oscs[1], prepared.osc[1], noiseMod, subMod, oscOutput[0],
+                                         voicePitches[j], bank, sampleRate, tuningHz);
+            sample.oscC = renderMainOsc (2, runs[2], oscs[2], prepared.osc[2], noiseMod, subMod, oscOutput[1],
+                                         voicePitches[j], bank, sampleRate, tuningHz);
+            sample.oscA = renderMainOsc (0, runs[0], oscs[0], prepared.osc[0], noiseMod, subMod, oscOutput[1],
+                                         voicePitches[j], bank, sampleRate, tuningHz);
+        }
+        return;
+    }
+
+    // Otherwise the oscillators only hear the sub and noise, which render first; then each
+    // oscillator renders its run on its own.
+    std::array<float, kMaxSourceRun> noiseMods {}, subMods {};
+    std::array<SourceSample, kMaxSourceRun> oscSamples;
+    count = count < kMaxSourceRun ? count : kMaxSourceRun;
     for (int j = 0; j < count; ++j)
     {
         VoiceSources& sample = out[j];
         sample = {};
-        const float voicePitch = voicePitches[j];
-
-        if (sub.enabled)
-            sample.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate,
-                                          prepared.subPan, subPitchRatio);
-
-        if (noise.enabled)
-            sample.noise =
-                renderNoiseSample (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
-                                   voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
-                                   noiseTransposeRatio);
-        sample.noisePosition = noisePosition;
-
-        // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
-        const float noiseMod = sample.noise.mono, subMod = sample.sub.mono;
-        sample.oscB = renderMainOsc (1, runs[1], oscs[1], prepared.osc[1], noiseMod, subMod, oscOutput[0], voicePitch,
-                                     bank, sampleRate, tuningHz);
-        sample.oscC = renderMainOsc (2, runs[2], oscs[2], prepared.osc[2], noiseMod, subMod, oscOutput[1], voicePitch,
-                                     bank, sampleRate, tuningHz);
-        sample.oscA = renderMainOsc (0, runs[0], oscs[0], prepared.osc[0], noiseMod, subMod, oscOutput[1], voicePitch,
-                                     bank, sampleRate, tuningHz);
+        renderSubAndNoise (sub, noise, mod, prepared, voicePitches[j], bank, sampleRate, tuningHz, sample);
+        noiseMods[(size_t) j] = sample.noise.mono;
+        subMods[(size_t) j] = sample.sub.mono;
     }
+    for (int o : { 1, 2, 0 })
+    {
+        const auto oi = (size_t) o;
+        if (! runs[oi].on)
+        {
+            oscOutput[oi] = 0.0f;
+            continue;
+        }
+        renderOscRun (o, runs[oi], oscs[oi], prepared.osc[oi], noiseMods.data(), subMods.data(), voicePitches, count,
+                      bank, sampleRate, tuningHz, oscSamples.data());
+        SourceSample VoiceSources::*member = o == 0 ? &VoiceSources::oscA : (o == 1 ? &VoiceSources::oscB : &VoiceSources::oscC);
+        for (int j = 0; j < count; ++j)
+            out[j].*member = oscSamples[(size_t) j];
+    }
+}
+
+void BrimlarkVoice::renderSubAndNoise (const SubOscState& sub, const NoiseOscState& noise,
+                                       const VoiceSourceModulation& mod, const PreparedSources& prepared,
+                                       float voicePitch, const WavetableBank& bank, float sampleRate, float tuningHz,
+                                       VoiceSources& sample) noexcept
+{
+    if (sub.enabled)
+        sample.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
+                                      subPitchRatio);
+    if (noise.enabled)
+        sample.noise =
+            renderNoiseSample (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
+                               voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
+                               noiseTransposeRatio);
+    sample.noisePosition = noisePosition;
+}
+
+void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc,
+                                  const PreparedOscillator& prepared, const float* noiseMods, const float* subMods,
+                                  const float* voicePitches, int count, const WavetableBank& bank, float sampleRate,
+                                  float tuningHz, SourceSample* out) noexcept
+{
+    bool pitchHolds = true;
+    for (int j = 1; j < count; ++j)
+        pitchHolds = pitchHolds && voicePitches[j] == voicePitches[0];
+
+    // The neighbour signal is heard by none of this run's warps.
+    constexpr float unheard = 0.0f;
+    if (! prepared.fusedWavetable || ! pitchHolds)
+    {
+        for (int j = 0; j < count; ++j)
+            out[j] = renderMainOsc (oscIndex, run, osc, prepared, noiseMods[j], subMods[j], unheard, voicePitches[j], bank,
+                                    sampleRate, tuningHz);
+        return;
+    }
+
+    // The fused kernel over the whole run: what renderMainOsc does per sample, with the pitch and
+    // phase steps worked out once.
+    const auto o = (size_t) oscIndex;
+    const float pitch = prepared.pitchBase + voicePitches[0] + prepared.coarse + prepared.pitchMod;
+    for (int j = 0; j < count; ++j)
+        oscTime[o] += run.secondsPerSample;
+    if (lastPitch[o] != pitch || lastTuningHz[o] != tuningHz)
+    {
+        lastPitch[o] = pitch;
+        lastTuningHz[o] = tuningHz;
+        lastFrequency[o] = pitchToFrequency (tuningHz, pitch);
+    }
+    run.job.steps = unisonStepsFor (oscIndex, *prepared.layout, lastFrequency[o], sampleRate);
+
+    std::array<float, kMaxSourceRun> mod1 {}, mod2 {}, left {}, right {};
+    for (int j = 0; j < count; ++j)
+    {
+        const auto i = (size_t) j;
+        mod1[i] = finiteOrZero (crossModSignal (prepared.mode1, noiseMods[j], subMods[j], unheard));
+        mod2[i] = finiteOrZero (crossModSignal (prepared.mode2, noiseMods[j], subMods[j], unheard));
+    }
+    renderWavetableCopyRun (run.job, count, mod1.data(), mod2.data(), left.data(), right.data());
+    for (int j = 0; j < count; ++j)
+    {
+        const auto i = (size_t) j;
+        const float l = run.outputScale * left[i];
+        const float r = run.outputScale * right[i];
+        out[j] = { l, r, (l + r) * 0.5f };
+    }
+    oscOutput[o] = out[count - 1].mono;
 }
 
 const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& layout, float baseFrequency,

@@ -59,6 +59,7 @@ struct VoiceSources
 class BrimlarkVoice
 {
 public:
+    static constexpr int kMaxSourceRun = 8; // samples renderSourceStep renders at most per call
     static constexpr float kOscOutputScale = 0.52f;
     static constexpr float kMinGlideSec = 0.0005f;
 
@@ -99,8 +100,8 @@ public:
                                 const PreparedSources& prepared, float voicePitch, const WavetableBank& bank,
                                 float sampleRate, float tuningHz) noexcept;
 
-    // renderSources for `count` samples in a row at voicePitches[0..count), into out[0..count): what
-    // holds for the oscillators is worked out once.
+    // renderSources for `count` (at most kMaxSourceRun) samples in a row at voicePitches[0..count),
+    // into out[0..count): what holds for the oscillators is worked out once.
     void renderSourceStep (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                            const NoiseOscState& noise, const VoiceSourceModulation& mod, const PreparedSources& prepared,
                            const float* voicePitches, int count, const WavetableBank& bank, float sampleRate,
@@ -136,7 +137,18 @@ private:
         float secondsPerSample = 0.0f;
     };
 
+    // Sub and noise of one sample into `sample` (left as they are when off).
+    void renderSubAndNoise (const SubOscState& sub, const NoiseOscState& noise, const VoiceSourceModulation& mod,
+                            const PreparedSources& prepared, float voicePitch, const WavetableBank& bank,
+                            float sampleRate, float tuningHz, VoiceSources& sample) noexcept;
+
     OscRun beginOscRun (int oscIndex, const PreparedOscillator& prepared, float sampleRate) noexcept;
+
+    // `count` samples of main oscillator `oscIndex` on its own, for a run whose warps hear no
+    // neighbour: noiseMods and subMods are the noise and sub of each sample.
+    void renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc, const PreparedOscillator& prepared,
+                       const float* noiseMods, const float* subMods, const float* voicePitches, int count,
+                       const WavetableBank& bank, float sampleRate, float tuningHz, SourceSample* out) noexcept;
 
     // One sample of main oscillator `oscIndex` (0 A, 1 B, 2 C). `noiseMod`, `subMod` and
     // `neighbourMod` are the three cross-modulation signals a warp slot may pick from.
@@ -173,6 +185,9 @@ void readWavetableCopies (const WavetableBank& bank, int tableIndex, float posit
 PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod, const WavetableBank& bank,
                                 UnisonLayouts& layouts, MixedFrames& mixedFrames) noexcept;
+
+// Whether a warp mode's modulator is the neighbour oscillator (X-FM, X-PHASE, X-AMP, X-RING).
+bool readsNeighbour (int warpMode) noexcept;
 
 // Picks a warp slot's cross-modulation signal: the noise for TEX-FM, the sub for SUB-FM, else
 // the neighbour oscillator.

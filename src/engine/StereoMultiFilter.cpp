@@ -106,7 +106,7 @@ namespace
         return m * s1.high + (1.0f - m) * s1.band;
     }
 
-    float modelOutput (int model, float u, const SvfOutputs& s1, const SvfOutputs& s2, float res, float fm) noexcept
+    [[gnu::always_inline]] inline float modelOutput (int model, float u, const SvfOutputs& s1, const SvfOutputs& s2, float res, float fm) noexcept
     {
         switch ((FilterModel) model)
         {
@@ -180,15 +180,19 @@ void StereoMultiFilter::processStereo (float& left, float& right, const FilterUn
                                        float cutoffOctaves, float resMod, float driveMod, float fatMorphMod,
                                        float mixMod, float sampleRate) noexcept
 {
+    processStereoRun (&left, &right, 1, settings, note, cutoffOctaves, resMod, driveMod, fatMorphMod, mixMod,
+                      sampleRate);
+}
+
+void StereoMultiFilter::processStereoRun (float* left, float* right, int count, const FilterUnitState& settings,
+                                          int note, float cutoffOctaves, float resMod, float driveMod,
+                                          float fatMorphMod, float mixMod, float sampleRate) noexcept
+{
     if (! settings.enabled)
         return;
     // Without a usable rate no coefficient means anything; leave the signal as it is.
     if (! (sampleRate > 0.0f) || ! std::isfinite (sampleRate))
         return;
-
-    // Non-finite input is silenced so it cannot reach the integrators or the comb lines.
-    const float xL = finiteOrZero (left);
-    const float xR = finiteOrZero (right);
 
     auto& cc = cutoffCache;
     if (! (cc.cutoffHz == settings.cutoffHz && cc.octaves == cutoffOctaves && cc.sampleRate == sampleRate
@@ -202,9 +206,6 @@ void StereoMultiFilter::processStereo (float& left, float& right, const FilterUn
     const float drv = clampOr (settings.drive + driveMod, 0.0f, 1.0f, 0.0f);
     const float fm = clampOr (settings.fatMorph + fatMorphMod, 0.0f, 1.0f, 0.0f);
     const float wet = clampOr (settings.mix + mixMod, 0.0f, 1.0f, 1.0f);
-
-    const float uL = driveInput (xL, drv);
-    const float uR = driveInput (xR, drv);
     const int model = settings.model;
 
     if (isCombModel (model))
@@ -215,13 +216,22 @@ void StereoMultiFilter::processStereo (float& left, float& right, const FilterUn
         const float sign = negative ? -1.0f : 1.0f;
         const float scale = 0.55f / (0.45f * res + 1.0f);
 
-        writeIndex &= kCombMask;
-        const float yL = runCombLine (combL, writeIndex, delay, uL, feedback);
-        const float yR = runCombLine (combR, writeIndex, delay, uR, feedback);
-        writeIndex = (writeIndex + 1) & kCombMask;
+        for (int i = 0; i < count; ++i)
+        {
+            // Non-finite input is silenced so it cannot reach the integrators or the comb lines.
+            const float xL = finiteOrZero (left[i]);
+            const float xR = finiteOrZero (right[i]);
+            const float uL = driveInput (xL, drv);
+            const float uR = driveInput (xR, drv);
 
-        left = dryWet (xL, (uL + sign * yL) * scale, wet);
-        right = dryWet (xR, (uR + sign * yR) * scale, wet);
+            writeIndex &= kCombMask;
+            const float yL = runCombLine (combL, writeIndex, delay, uL, feedback);
+            const float yR = runCombLine (combR, writeIndex, delay, uR, feedback);
+            writeIndex = (writeIndex + 1) & kCombMask;
+
+            left[i] = dryWet (xL, (uL + sign * yL) * scale, wet);
+            right[i] = dryWet (xR, (uR + sign * yR) * scale, wet);
+        }
         return;
     }
 
@@ -233,27 +243,35 @@ void StereoMultiFilter::processStereo (float& left, float& right, const FilterUn
     }
     const SvfCoefficients c { k.k, k.a1, k.a2, k.a3 };
     const bool saturate = saturatesIntoSecondStage (model);
-
-    const auto l1 = runSvfStage (c, uL, s1L, s2L);
-    const auto l2 = runSvfStage (c, saturate ? secondStageSaturation (l1.low, fm) : l1.low, t1L, t2L);
-    const auto r1 = runSvfStage (c, uR, s1R, s2R);
-    const auto r2 = runSvfStage (c, saturate ? secondStageSaturation (r1.low, fm) : r1.low, t1R, t2R);
-
-    float yL = modelOutput (model, uL, l1, l2, res, fm);
-    float yR = modelOutput (model, uR, r1, r2, res, fm);
-
-    // Only overflow from enormous input or state poisoned from outside can get here; start over
-    // from silence rather than let a NaN circulate.
-    if (! std::isfinite (s1L + s2L + s1R + s2R + t1L + t2L + t1R + t2R) || ! std::isfinite (yL + yR))
-    {
-        s1L = s2L = s1R = s2R = t1L = t2L = t1R = t2R = 0.0f;
-        yL = finiteOrZero (yL);
-        yR = finiteOrZero (yR);
-    }
-
     const float makeup = 0.62f * res + 1.0f; // resonance boosts the level; take it back
-    left = dryWet (xL, yL / makeup, wet);
-    right = dryWet (xR, yR / makeup, wet);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float xL = finiteOrZero (left[i]);
+        const float xR = finiteOrZero (right[i]);
+        const float uL = driveInput (xL, drv);
+        const float uR = driveInput (xR, drv);
+
+        const auto l1 = runSvfStage (c, uL, s1L, s2L);
+        const auto l2 = runSvfStage (c, saturate ? secondStageSaturation (l1.low, fm) : l1.low, t1L, t2L);
+        const auto r1 = runSvfStage (c, uR, s1R, s2R);
+        const auto r2 = runSvfStage (c, saturate ? secondStageSaturation (r1.low, fm) : r1.low, t1R, t2R);
+
+        float yL = modelOutput (model, uL, l1, l2, res, fm);
+        float yR = modelOutput (model, uR, r1, r2, res, fm);
+
+        // Only overflow from enormous input or state poisoned from outside can get here; start over
+        // from silence rather than let a NaN circulate.
+        if (! std::isfinite (s1L + s2L + s1R + s2R + t1L + t2L + t1R + t2R) || ! std::isfinite (yL + yR))
+        {
+            s1L = s2L = s1R = s2R = t1L = t2L = t1R = t2R = 0.0f;
+            yL = finiteOrZero (yL);
+            yR = finiteOrZero (yR);
+        }
+
+        left[i] = dryWet (xL, yL / makeup, wet);
+        right[i] = dryWet (xR, yR / makeup, wet);
+    }
 }
 
 void StereoMultiFilter::reset() noexcept

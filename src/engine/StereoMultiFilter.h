@@ -19,6 +19,12 @@ public:
                         float cutoffOctaves, float resMod, float driveMod, float fatMorphMod,
                         float mixMod, float sampleRate) noexcept;
 
+    // processStereo for `count` samples of left[] and right[] in place, the settings and
+    // modulation holding for the run.
+    void processStereoRun (float* left, float* right, int count, const FilterUnitState& settings, int note,
+                           float cutoffOctaves, float resMod, float driveMod, float fatMorphMod, float mixMod,
+                           float sampleRate) noexcept;
+
     void reset() noexcept;
 
     // State-variable stage 1 integrators (left s1, s2, right s1, s2), then stage 2.

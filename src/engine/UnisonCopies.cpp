@@ -9,6 +9,8 @@ namespace Brimlark
 
 // Built in UnisonCopiesAvx2.cpp with AVX2 enabled.
 CopySums renderWavetableCopiesEightLanes (const UnisonCopyJob& job) noexcept;
+void renderWavetableCopyRunEightLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                                       float* left, float* right) noexcept;
 
 namespace
 {
@@ -29,6 +31,17 @@ CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width) noexc
     if (width == SimdWidth::Best && kHasAvx2 && job.count > 4)
         return renderWavetableCopiesEightLanes (job);
     return renderCopies<Float4> (job);
+}
+
+void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
+                             float* right, SimdWidth width) noexcept
+{
+    if (job.count == 1)
+        renderCopyRun<float> (job, count, mod1, mod2, left, right);
+    else if (width == SimdWidth::Best && kHasAvx2 && job.count > 4)
+        renderWavetableCopyRunEightLanes (job, count, mod1, mod2, left, right);
+    else
+        renderCopyRun<Float4> (job, count, mod1, mod2, left, right);
 }
 
 } // namespace Brimlark

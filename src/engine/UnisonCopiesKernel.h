@@ -71,5 +71,21 @@ template <typename V> BRIMLARK_SIMD CopySums renderCopies (const UnisonCopyJob& 
     return { sumOfLanes (sumLeft), sumOfLanes (sumRight) };
 }
 
+// renderCopies for a run of samples, each with its own modulators.
+template <typename V>
+BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
+                                  float* right) noexcept
+{
+    UnisonCopyJob sampleJob = job;
+    for (int s = 0; s < count; ++s)
+    {
+        sampleJob.mod1 = mod1[s];
+        sampleJob.mod2 = mod2[s];
+        const CopySums sums = renderCopies<V> (sampleJob);
+        left[s] = sums.left;
+        right[s] = sums.right;
+    }
+}
+
 } // namespace BRIMLARK_SIMD_TARGET
 } // namespace Brimlark

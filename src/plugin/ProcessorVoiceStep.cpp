@@ -12,6 +12,29 @@ namespace Brimlark
 namespace
 {
 constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
+static_assert (kControlInterval <= BrimlarkVoice::kMaxSourceRun, "a voice renders a whole step's sources at once");
+
+// One voice filter and its post stage over a run of samples; a disabled filter leaves them as they are.
+void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
+                     const VoiceEngineModulation::Filter& mod, int note, float sampleRate, StereoPair* samples,
+                     int count) noexcept
+{
+    if (! settings.enabled)
+        return;
+    std::array<float, kControlInterval> left, right;
+    for (int j = 0; j < count; ++j)
+    {
+        left[(size_t) j] = samples[j].left;
+        right[(size_t) j] = samples[j].right;
+    }
+    filter.processStereoRun (left.data(), right.data(), count, settings, note, mod.cutoffOctaves, mod.res, mod.drive,
+                             mod.contour, mod.blend, sampleRate);
+    for (int j = 0; j < count; ++j)
+    {
+        samples[j] = { left[(size_t) j], right[(size_t) j] };
+        applyFilterPostStage (samples[j].left, samples[j].right, settings, mod.pan, mod.gain);
+    }
+}
 } // namespace
 
 void VoiceStepSums::clear (int numSamples) noexcept
@@ -140,41 +163,28 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         }
 
         // A disabled filter passes its input unchanged, with no post stage.
-        const auto& m1 = voiceModulation.filters[0];
+        runVoiceFilter (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr, filter1In.data(), rendered);
         for (int j = 0; j < rendered; ++j)
         {
             const auto i = (size_t) j;
-            auto& in = filter1In[i];
-            if (filters[0].enabled)
-            {
-                voice.filter1.processStereo (in.left, in.right, filters[0], voice.note, m1.cutoffOctaves, m1.res,
-                                             m1.drive, m1.contour, m1.blend, sr);
-                applyFilterPostStage (in.left, in.right, filters[0], m1.pan, m1.gain);
-            }
             if (filter1FeedsFilter2)
             {
-                filter2In[i].add (in);
+                filter2In[i].add (filter1In[i]);
                 weights2[i].add (weights1[i]);
             }
             else
             {
-                stepSums.filter1[i].add (in);
+                stepSums.filter1[i].add (filter1In[i]);
                 stepSums.weights1[i].add (weights1[i]);
             }
         }
 
-        const auto& m2 = voiceModulation.filters[1];
+        runVoiceFilter (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr, filter2In.data(),
+                        rendered);
         for (int j = 0; j < rendered; ++j)
         {
             const auto i = (size_t) j;
-            auto& in = filter2In[i];
-            if (filters[1].enabled)
-            {
-                voice.filter2.processStereo (in.left, in.right, filters[1], voice.note, m2.cutoffOctaves, m2.res,
-                                             m2.drive, m2.contour, m2.blend, sr);
-                applyFilterPostStage (in.left, in.right, filters[1], m2.pan, m2.gain);
-            }
-            stepSums.filter2[i].add (in);
+            stepSums.filter2[i].add (filter2In[i]);
             stepSums.weights2[i].add (weights2[i]);
         }
 

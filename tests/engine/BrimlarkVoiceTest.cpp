@@ -3,6 +3,7 @@
 #include "engine/BrimlarkVoice.h"
 
 #include "engine/PhaseWarp.h"
+#include "engine/WarpMode.h"
 
 #include "EngineTestSupport.h"
 
@@ -352,6 +353,59 @@ TEST_F (BrimlarkVoiceTest, EnvelopeRunsSoundUntilTheSampleOnWhichTheFirstEnvelop
     }
     soundingBySample = 800 + (int) std::lround (0.0101f * kRate);
     EXPECT_NEAR (sounding, soundingBySample, 2);
+}
+
+// A step of samples rendered in one call must equal the same samples one call at a time, whether
+// the warps hear the neighbour (sample-interleaved), only sub and noise, or nothing, with the
+// pitch held or gliding.
+TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
+{
+    struct Case { const char* name; int warpB, warpA; bool glide; };
+    const Case cases[] = {
+        { "no cross-modulation", (int) WarpMode::HardSync, (int) WarpMode::WaveFold, false },
+        { "noise and sub modulators", (int) WarpMode::TexFm, (int) WarpMode::SubFm, false },
+        { "neighbour modulator", (int) WarpMode::CrossFmWave, (int) WarpMode::CrossRing, false },
+        { "gliding pitch", (int) WarpMode::SubFm, (int) WarpMode::Off, true },
+    };
+    for (const auto& c : cases)
+    {
+        oscs[0].enabled = oscs[1].enabled = true;
+        oscs[0].unison = 5;
+        oscs[1].warp1Mode = c.warpB;
+        oscs[1].warp1Amt = 0.4f;
+        oscs[0].warp2Mode = c.warpA;
+        oscs[0].warp2Amt = 0.5f;
+        sub.enabled = true;
+        noise.enabled = true;
+        const auto prepared = prepareSources (oscs, sub, noise, mod, testBank(), layouts, mixedFrames);
+
+        BrimlarkVoice inSteps;
+        inSteps.random.setSeed (7);
+        inSteps.triggerNote (57, 1.0f, false, 0.0f, oscs);
+        BrimlarkVoice bySample = inSteps;
+
+        for (int step = 0; step < 40; ++step)
+        {
+            std::array<float, 8> pitches;
+            for (size_t j = 0; j < pitches.size(); ++j)
+                pitches[j] = c.glide ? 57.0f + 0.01f * (float) (8 * step + (int) j) : 57.0f;
+            std::array<VoiceSources, 8> block;
+            const int count = step % 8 + 1;
+            inSteps.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), count, testBank(), kRate,
+                                      tuningHz, block.data());
+            for (int j = 0; j < count; ++j)
+            {
+                const auto one = bySample.renderSources (oscs, sub, noise, mod, prepared, pitches[(size_t) j],
+                                                         testBank(), kRate, tuningHz);
+                for (int ch = 0; ch < 5; ++ch)
+                {
+                    ASSERT_EQ (block[(size_t) j].channel (ch).left, one.channel (ch).left) << c.name << ", step " << step;
+                    ASSERT_EQ (block[(size_t) j].channel (ch).right, one.channel (ch).right) << c.name << ", step " << step;
+                }
+            }
+        }
+        EXPECT_NE (inSteps.oscOutput[0], 0.0f) << c.name;
+    }
 }
 
 TEST_F (BrimlarkVoiceTest, ResetSilencesAndClearsTheVoice)

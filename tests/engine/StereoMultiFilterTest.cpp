@@ -249,6 +249,42 @@ FilterUnitState withKeytrack (FilterUnitState s)
     return s;
 }
 
+// A run of samples in one call must equal the same samples one call at a time, for an SVF model, a
+// saturating one and a comb.
+TEST (StereoMultiFilter, RunsMatchSampleBySampleProcessing)
+{
+    for (const int model : { LadderLp24, HowlLp, ResoCombMinus })
+    {
+        FilterUnitState settings;
+        settings.enabled = true;
+        settings.model = model;
+        settings.cutoffHz = 700.0f;
+        settings.resonance = 0.6f;
+        settings.drive = 0.4f;
+        StereoMultiFilter inRuns, bySample;
+        int n = 0;
+        for (int run = 0; run < 300; ++run)
+        {
+            const int count = run % 8 + 1;
+            float left[8], right[8];
+            for (int i = 0; i < count; ++i)
+            {
+                left[i] = std::sin (0.05f * (float) (n + i)) + (((n + i) % 37) == 0 ? 0.8f : 0.0f);
+                right[i] = 0.5f * std::cos (0.031f * (float) (n + i));
+            }
+            inRuns.processStereoRun (left, right, count, settings, 60, 0.3f, 0.0f, 0.0f, 0.2f, 0.0f, 48000.0f);
+            for (int i = 0; i < count; ++i, ++n)
+            {
+                float l = std::sin (0.05f * (float) n) + ((n % 37) == 0 ? 0.8f : 0.0f);
+                float r = 0.5f * std::cos (0.031f * (float) n);
+                bySample.processStereo (l, r, settings, 60, 0.3f, 0.0f, 0.0f, 0.2f, 0.0f, 48000.0f);
+                ASSERT_EQ (left[i], l) << model << ", sample " << n;
+                ASSERT_EQ (right[i], r) << model << ", sample " << n;
+            }
+        }
+    }
+}
+
 TEST (StereoMultiFilter, CutoffIsClampedAfterModulationAndKeytracking)
 {
     const auto lp = [] (float hz) { return enabledFilter (StateLp12, hz, 0.5f); };

@@ -136,6 +136,28 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
                     // Only the order of the final additions differs.
                     EXPECT_NEAR (sums.left, left, 1e-5);
                     EXPECT_NEAR (sums.right, right, 1e-5);
+
+                    // A run of samples with changing modulators equals one call per sample.
+                    constexpr int runLength = 6;
+                    std::array<float, 16> runPhases = *start, onePhases = *start;
+                    float mods1[runLength], mods2[runLength], runLeft[runLength], runRight[runLength];
+                    for (int k = 0; k < runLength; ++k)
+                    {
+                        mods1[k] = -0.5f + 0.2f * (float) k;
+                        mods2[k] = 0.4f - 0.1f * (float) k;
+                    }
+                    UnisonCopyJob runJob = job, oneJob = job;
+                    runJob.runningPhases = runPhases.data();
+                    oneJob.runningPhases = onePhases.data();
+                    renderWavetableCopyRun (runJob, runLength, mods1, mods2, runLeft, runRight, width);
+                    for (int k = 0; k < runLength; ++k)
+                    {
+                        oneJob.mod1 = mods1[k];
+                        oneJob.mod2 = mods2[k];
+                        const CopySums one = renderWavetableCopies (oneJob, width);
+                        EXPECT_EQ (runLeft[k], one.left) << "run sample " << k;
+                        EXPECT_EQ (runRight[k], one.right) << "run sample " << k;
+                    }
                 }
 }
 

@@ -31,6 +31,8 @@ struct ReferenceCase
     juce::AudioBuffer<float> (*render)();
 };
 
+void PrintTo (const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+
 class ReferenceRender : public ::testing::TestWithParam<ReferenceCase>
 {
 };
