@@ -209,24 +209,19 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
                                       VoiceSources* out) noexcept
 {
     std::array<OscRun, kNumMainOscs> runs;
-    bool hearsNeighbour = false;
     for (size_t o = 0; o < kNumMainOscs; ++o)
-    {
         runs[o] = beginOscRun ((int) o, prepared.osc[o], sampleRate);
-        hearsNeighbour = hearsNeighbour || (runs[o].on && (readsNeighbour (prepared.osc[o].mode1)
-                                                           || readsNeighbour (prepared.osc[o].mode2)));
-    }
 
-    if (hearsNeighbour)
+    // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
+    if (runs[1].on && (readsNeighbour (prepared.osc[1].mode1) || readsNeighbour (prepared.osc[1].mode2)))
     {
-        // A warp hears another oscillator of this very sample: every sample in wiring order.
+        // B and A hear each other: every sample in wiring order.
         for (int j = 0; j < count; ++j)
         {
             VoiceSources& sample = out[j];
             sample = {};
             renderSubAndNoise (sub, noise, mod, prepared, voicePitches[j], bank, sampleRate, tuningHz, sample);
 
-            // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
             const float noiseMod = sample.noise.mono, subMod = sample.sub.mono;
             sample.oscB = renderMainOsc (1, runs[1], oscs[1], prepared.osc[1], noiseMod, subMod, oscOutput[0],
                                          voicePitches[j], bank, sampleRate, tuningHz);
@@ -238,10 +233,9 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         return;
     }
 
-    // Otherwise the oscillators only hear the sub and noise, which render first; then each
-    // oscillator renders its run on its own.
-    std::array<float, kMaxSourceRun> noiseMods {}, subMods {};
-    std::array<SourceSample, kMaxSourceRun> oscSamples;
+    // Otherwise each source renders its run on its own, in the order they hear each other: sub
+    // and noise, then OSC B (which hears no neighbour), then OSC C and OSC A with B's samples.
+    std::array<float, kMaxSourceRun> noiseMods {}, subMods {}, oscBMods {};
     count = count < kMaxSourceRun ? count : kMaxSourceRun;
     for (int j = 0; j < count; ++j)
     {
@@ -251,19 +245,25 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         noiseMods[(size_t) j] = sample.noise.mono;
         subMods[(size_t) j] = sample.sub.mono;
     }
+
+    std::array<SourceSample, kMaxSourceRun> oscSamples;
     for (int o : { 1, 2, 0 })
     {
         const auto oi = (size_t) o;
         if (! runs[oi].on)
         {
             oscOutput[oi] = 0.0f;
-            continue;
+            continue; // silent: the samples stay 0, and so does what C and A hear from B
         }
-        renderOscRun (o, runs[oi], oscs[oi], prepared.osc[oi], noiseMods.data(), subMods.data(), voicePitches, count,
-                      bank, sampleRate, tuningHz, oscSamples.data());
-        SourceSample VoiceSources::*member = o == 0 ? &VoiceSources::oscA : (o == 1 ? &VoiceSources::oscB : &VoiceSources::oscC);
+        renderOscRun (o, runs[oi], oscs[oi], prepared.osc[oi], noiseMods.data(), subMods.data(), oscBMods.data(),
+                      voicePitches, count, bank, sampleRate, tuningHz, oscSamples.data());
+        SourceSample VoiceSources::*member =
+            o == 0 ? &VoiceSources::oscA : (o == 1 ? &VoiceSources::oscB : &VoiceSources::oscC);
         for (int j = 0; j < count; ++j)
             out[j].*member = oscSamples[(size_t) j];
+        if (o == 1)
+            for (int j = 0; j < count; ++j)
+                oscBMods[(size_t) j] = oscSamples[(size_t) j].mono;
     }
 }
 
@@ -285,20 +285,18 @@ void BrimlarkVoice::renderSubAndNoise (const SubOscState& sub, const NoiseOscSta
 
 void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc,
                                   const PreparedOscillator& prepared, const float* noiseMods, const float* subMods,
-                                  const float* voicePitches, int count, const WavetableBank& bank, float sampleRate,
+                                  const float* neighbourMods, const float* voicePitches, int count, const WavetableBank& bank, float sampleRate,
                                   float tuningHz, SourceSample* out) noexcept
 {
     bool pitchHolds = true;
     for (int j = 1; j < count; ++j)
         pitchHolds = pitchHolds && voicePitches[j] == voicePitches[0];
 
-    // The neighbour signal is heard by none of this run's warps.
-    constexpr float unheard = 0.0f;
     if (! prepared.fusedWavetable || ! pitchHolds)
     {
         for (int j = 0; j < count; ++j)
-            out[j] = renderMainOsc (oscIndex, run, osc, prepared, noiseMods[j], subMods[j], unheard, voicePitches[j], bank,
-                                    sampleRate, tuningHz);
+            out[j] = renderMainOsc (oscIndex, run, osc, prepared, noiseMods[j], subMods[j], neighbourMods[j],
+                                    voicePitches[j], bank, sampleRate, tuningHz);
         return;
     }
 
@@ -320,8 +318,8 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     for (int j = 0; j < count; ++j)
     {
         const auto i = (size_t) j;
-        mod1[i] = finiteOrZero (crossModSignal (prepared.mode1, noiseMods[j], subMods[j], unheard));
-        mod2[i] = finiteOrZero (crossModSignal (prepared.mode2, noiseMods[j], subMods[j], unheard));
+        mod1[i] = finiteOrZero (crossModSignal (prepared.mode1, noiseMods[j], subMods[j], neighbourMods[j]));
+        mod2[i] = finiteOrZero (crossModSignal (prepared.mode2, noiseMods[j], subMods[j], neighbourMods[j]));
     }
     renderWavetableCopyRun (run.job, count, mod1.data(), mod2.data(), left.data(), right.data());
     for (int j = 0; j < count; ++j)

@@ -144,10 +144,11 @@ private:
 
     OscRun beginOscRun (int oscIndex, const PreparedOscillator& prepared, float sampleRate) noexcept;
 
-    // `count` samples of main oscillator `oscIndex` on its own, for a run whose warps hear no
-    // neighbour: noiseMods and subMods are the noise and sub of each sample.
+    // `count` samples of main oscillator `oscIndex` on its own: noiseMods, subMods and neighbourMods
+    // are the three cross-modulation signals of each sample.
     void renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc, const PreparedOscillator& prepared,
-                       const float* noiseMods, const float* subMods, const float* voicePitches, int count,
+                       const float* noiseMods, const float* subMods, const float* neighbourMods,
+                       const float* voicePitches, int count,
                        const WavetableBank& bank, float sampleRate, float tuningHz, SourceSample* out) noexcept;
 
     // One sample of main oscillator `oscIndex` (0 A, 1 B, 2 C). `noiseMod`, `subMod` and

@@ -356,15 +356,16 @@ TEST_F (BrimlarkVoiceTest, EnvelopeRunsSoundUntilTheSampleOnWhichTheFirstEnvelop
 }
 
 // A step of samples rendered in one call must equal the same samples one call at a time, whether
-// the warps hear the neighbour (sample-interleaved), only sub and noise, or nothing, with the
-// pitch held or gliding.
+// OSC B hears OSC A (sample-interleaved), A hears B, the warps hear only sub and noise, or nothing,
+// with the pitch held or gliding.
 TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
 {
     struct Case { const char* name; int warpB, warpA; bool glide; };
     const Case cases[] = {
         { "no cross-modulation", (int) WarpMode::HardSync, (int) WarpMode::WaveFold, false },
         { "noise and sub modulators", (int) WarpMode::TexFm, (int) WarpMode::SubFm, false },
-        { "neighbour modulator", (int) WarpMode::CrossFmWave, (int) WarpMode::CrossRing, false },
+        { "B hears A", (int) WarpMode::CrossFmWave, (int) WarpMode::CrossRing, false },
+        { "A hears B", (int) WarpMode::PulseWidth, (int) WarpMode::CrossAmp, false },
         { "gliding pitch", (int) WarpMode::SubFm, (int) WarpMode::Off, true },
     };
     for (const auto& c : cases)
