@@ -169,17 +169,6 @@ float BrimlarkVoice::advanceGlide (float portaTime, float sampleRate) noexcept
     return advanceGlideBy (glideCoefficient (portaTime, sampleRate));
 }
 
-float BrimlarkVoice::advanceGlideBy (float c) noexcept
-{
-    if (currentPitch == targetPitch)
-        return currentPitch; // arrived: nothing moves
-    const float next = currentPitch + (1.0f - c) * (targetPitch - currentPitch);
-    // Near the target a long glide's step falls below the float spacing and would stall short
-    // of the note (18 cents for a 1 s glide at 48 kHz); creep on by one spacing instead.
-    currentPitch = next != currentPitch ? next : std::nextafter (currentPitch, targetPitch);
-    return currentPitch;
-}
-
 PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod, const WavetableBank& bank,
                                 UnisonLayouts& layouts, MixedFrames& mixedFrames) noexcept

@@ -17,6 +17,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
 
 namespace Brimlark
 {
@@ -90,7 +91,16 @@ public:
     // One glide step towards targetPitch; returns currentPitch.
     float advanceGlide (float portaTime, float sampleRate) noexcept;
     // The same with the glide factor of glideCoefficient worked out by the caller.
-    float advanceGlideBy (float glideFactor) noexcept;
+    float advanceGlideBy (float glideFactor) noexcept
+    {
+        if (currentPitch == targetPitch)
+            return currentPitch; // arrived: nothing moves
+        const float next = currentPitch + (1.0f - glideFactor) * (targetPitch - currentPitch);
+        // Near the target a long glide's step falls below the float spacing and would stall short
+        // of the note (18 cents for a 1 s glide at 48 kHz); creep on by one spacing instead.
+        currentPitch = next != currentPitch ? next : std::nextafter (currentPitch, targetPitch);
+        return currentPitch;
+    }
 
     // One sample of sub, noise and the main oscillators B, C, A (in that order, for the
     // cross-modulation wiring), before the voice gain. `voicePitch` is transpose + glide + bend.

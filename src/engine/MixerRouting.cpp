@@ -41,17 +41,19 @@ bool SoloState::isAudible (const std::array<MixerStrip, kNumMixerChannels>& stri
     return true; // OUTPUT only answers to its mute
 }
 
-StereoPair applyStripGain (StereoPair s, const MixerStrip& strip, bool audible) noexcept
+StripGainPlan planStripGain (const MixerStrip& strip, bool audible) noexcept
 {
+    StripGainPlan plan;
     if (strip.mute || ! audible)
-        return {};
-    const float g = clampOr (strip.gain, 0.0f, kMaxStripGain, 0.0f) / kUnityStripGain;
+        return plan;
+    plan.silent = false;
+    plan.gain = clampOr (strip.gain, 0.0f, kMaxStripGain, 0.0f) / kUnityStripGain;
     const float p = std::isfinite (strip.pan) ? strip.pan : 0.0f;
-    if (p < -1.0f)
-        return { s.left * g, 0.0f };
-    if (p > 1.0f)
-        return { 0.0f, s.right * g };
-    return { s.left * g * std::fmin (1.0f, 1.0f - p), s.right * g * std::fmin (1.0f, 1.0f + p) };
+    plan.leftOnly = p < -1.0f;
+    plan.rightOnly = p > 1.0f;
+    plan.panLeft = std::fmin (1.0f, 1.0f - p);
+    plan.panRight = std::fmin (1.0f, 1.0f + p);
+    return plan;
 }
 
 void addStripSends (MixBuses& buses, StereoPair s, const MixerStrip& strip) noexcept

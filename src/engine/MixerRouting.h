@@ -63,8 +63,32 @@ struct SoloState
     bool isAudible (const std::array<MixerStrip, kNumMixerChannels>& strips, int channel) const noexcept;
 };
 
+// Gain (0.85 = unity), pan and mute of one strip, worked out for applying to many samples.
+struct StripGainPlan
+{
+    bool silent = true; // muted or not audible
+    float gain = 0.0f, panLeft = 1.0f, panRight = 1.0f;
+    bool leftOnly = false, rightOnly = false; // a pan past either end
+};
+
+StripGainPlan planStripGain (const MixerStrip& strip, bool audible) noexcept;
+
+inline StereoPair applyStripGain (StereoPair s, const StripGainPlan& plan) noexcept
+{
+    if (plan.silent)
+        return {};
+    if (plan.leftOnly)
+        return { s.left * plan.gain, 0.0f };
+    if (plan.rightOnly)
+        return { 0.0f, s.right * plan.gain };
+    return { s.left * plan.gain * plan.panLeft, s.right * plan.gain * plan.panRight };
+}
+
 // Gain (0.85 = unity), pan and mute of one strip applied to a stereo pair.
-StereoPair applyStripGain (StereoPair s, const MixerStrip& strip, bool audible) noexcept;
+inline StereoPair applyStripGain (StereoPair s, const MixerStrip& strip, bool audible) noexcept
+{
+    return applyStripGain (s, planStripGain (strip, audible));
+}
 
 // Sends of a strip's output into bus 1 and bus 2 (sends of 0.0005 or less are skipped).
 void addStripSends (MixBuses& buses, StereoPair s, const MixerStrip& strip) noexcept;

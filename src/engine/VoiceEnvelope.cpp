@@ -110,8 +110,11 @@ int VoiceEnvelope::processSamples (const EnvelopeState& s, float sampleRate, int
                         put (1.0f);
                         break;
                     }
-                    // Rises from 0 whatever the level was when the note restarted the envelope.
-                    level = curve.at (time);
+                    // Rises from 0 whatever the level was when the note restarted the envelope. The
+                    // level follows from the time alone, so without a caller for every sample's
+                    // level only the last one of the run is worked out.
+                    if (levels != nullptr || i + 1 == count)
+                        level = curve.at (time);
                     put (level);
                 }
                 break;
@@ -150,8 +153,8 @@ int VoiceEnvelope::processSamples (const EnvelopeState& s, float sampleRate, int
                         put (level);
                         break;
                     }
-                    const float c = curve.at (time);
-                    level = sustain + (1.0f - sustain) * (1.0f - c);
+                    if (levels != nullptr || i + 1 == count)
+                        level = sustain + (1.0f - sustain) * (1.0f - curve.at (time));
                     put (level);
                 }
                 break;
@@ -180,7 +183,8 @@ int VoiceEnvelope::processSamples (const EnvelopeState& s, float sampleRate, int
                             return i;
                         break;
                     }
-                    level = (1.0f - curve.at (time)) * releaseStart;
+                    if (levels != nullptr || i + 1 == count)
+                        level = (1.0f - curve.at (time)) * releaseStart;
                     put (level);
                 }
                 break;

@@ -218,8 +218,12 @@ private:
     // Refreshed at every control step by prepareVoiceStep; read by every voice.
     PreparedSources preparedSources {};
     std::array<SourceChannelPlan, kNumSourceChannels> channelPlans {};
+    // The filter, bus and output strips' gains (entries for the source channels are unused).
+    std::array<StripGainPlan, kNumMixerChannels> stripPlans {};
+    SoloState stepSolo {};
     float glideFactor = 0.0f;
     VoiceStepSums stepSums {};
+    std::array<VoiceSources, kControlInterval> stepSources {}; // one voice's sources at a time
     std::array<std::array<float, kControlInterval>, kNumVoices> stepEnvelopeLevels {};
     std::array<int, kNumVoices> stepRenderedSamples {};
     std::array<float, kControlInterval> stepPolyphonyGains {};

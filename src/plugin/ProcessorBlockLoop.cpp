@@ -98,6 +98,11 @@ void BrimlarkAudioProcessor::prepareVoiceStep()
                                                       sourceOn[(size_t) ch], sourceDest (ch), ch, flags, solo.filterSolo);
 
     glideFactor = glideCoefficient (global.portaTime, (float) currentSampleRate);
+
+    stepSolo = solo;
+    for (const int ch : { kChannelFilter1, kChannelFilter2, kChannelBus1, kChannelBus2 })
+        stripPlans[(size_t) ch] = planStripGain (mixerStrips[(size_t) ch], solo.isAudible (mixerStrips, ch));
+    stripPlans[kChannelOutput] = planStripGain (mixerStrips[kChannelOutput], true);
 }
 
 StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1Sum, StereoPair filter2Sum,
@@ -108,10 +113,8 @@ StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1
     const auto bpm = (float) currentBpm;
     const auto flags = busSourceFlags();
 
-    const auto f1 =
-        applyStripGain (filter1Sum, mixerStrips[kChannelFilter1], solo.isAudible (mixerStrips, kChannelFilter1));
-    const auto f2 =
-        applyStripGain (filter2Sum, mixerStrips[kChannelFilter2], solo.isAudible (mixerStrips, kChannelFilter2));
+    const auto f1 = applyStripGain (filter1Sum, stripPlans[kChannelFilter1]);
+    const auto f2 = applyStripGain (filter2Sum, stripPlans[kChannelFilter2]);
     trackPeak (peaks[kChannelFilter1], f1);
     trackPeak (peaks[kChannelFilter2], f2);
     routeFilterSum (buses, f1, mixerStrips[kChannelFilter1], kChannelFilter1, weights1, flags);
@@ -132,7 +135,7 @@ StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1
         if (! strip.mute)
             fxProcessors[(size_t) busIndex]->processStereoSample (input.left, input.right, fxBuses[(size_t) busIndex], sr,
                                                                  bpm, &effectiveUnits[(size_t) busIndex]);
-        const auto out = applyStripGain (input, strip, solo.isAudible (mixerStrips, channel));
+        const auto out = applyStripGain (input, stripPlans[(size_t) channel]);
         trackPeak (peaks[(size_t) channel], out);
         return out;
     };
@@ -165,7 +168,7 @@ StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1
     const auto& outputStrip = mixerStrips[kChannelOutput];
     if (! outputStrip.mute && outputStrip.dest != (int) RouteDest::DirectOut)
         fxProcessors[0]->processStereoSample (main.left, main.right, fxBuses[0], sr, bpm, &effectiveUnits[0]);
-    main = applyStripGain (main, outputStrip, true);
+    main = applyStripGain (main, stripPlans[kChannelOutput]);
     main.add (buses.directOut);
     return main;
 }
@@ -187,10 +190,9 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         for (int j = 0; j < stepSamples; ++j)
         {
             const int i = start + j;
-            const auto solo = SoloState::from (mixerStrips);
             const auto s = (size_t) j;
             auto out = mixBuses (stepSums.buses[s], stepSums.filter1[s], stepSums.filter2[s], stepSums.weights1[s],
-                                 stepSums.weights2[s], solo, peaks);
+                                 stepSums.weights2[s], stepSolo, peaks);
 
             if (i % kMasterEqModInterval == 0)
             {

@@ -95,14 +95,16 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 
         std::array<float, kControlInterval> pitches, gains;
         const float voiceGain = velocityGain (voice.velocity);
+        const bool gliding = voice.currentPitch != voice.targetPitch;
+        const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
         for (int j = 0; j < rendered; ++j)
         {
             const auto i = (size_t) j;
-            pitches[i] = (float) global.transpose + voice.advanceGlideBy (glideFactor) + bend;
+            pitches[i] = gliding ? (float) global.transpose + voice.advanceGlideBy (glideFactor) + bend : heldPitch;
             gains[i] = stepEnvelopeLevels[v][i] * voiceGain * stepPolyphonyGains[i];
         }
 
-        std::array<VoiceSources, kControlInterval> sources;
+        auto& sources = stepSources;
         voice.renderSourceStep (oscs, sub, noise, voiceModulation.sources, prepared, pitches.data(), rendered, bank, sr,
                                 global.tuningHz, sources.data());
 
