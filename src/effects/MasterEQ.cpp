@@ -1,6 +1,8 @@
 // The master equaliser at the end of the signal path: six biquad bands, dynamics, auto gain, analyser.
 #include "effects/MasterEQ.h"
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -90,8 +92,6 @@ namespace
             return fallback;
         return v < lo ? lo : (v > hi ? hi : v);
     }
-
-    double finiteOrZero (double v) noexcept { return std::isfinite (v) ? v : 0.0; }
 
     float validSampleRate (float sampleRate) noexcept
     {
@@ -434,8 +434,11 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
         double value = curveFloorDb[kk];
         if (b > 0.00003)
         {
-            const double jitter = b > 0.0002 ? 1.6 * std::sin (35.0 * b + 1.9 * k) + curveJitterBase[kk] : 0.0;
-            const double levelDb = clampOr (20.0 * std::log10 (2.6 * b) - 16.0 - 10.5 * x + jitter, -112.0, -8.0, -112.0);
+            // A drawn curve: float sine and logarithm without library calls are exact enough here.
+            const double jitter =
+                b > 0.0002 ? 1.6 * fastSin ((float) (35.0 * b + 1.9 * k)) + curveJitterBase[kk] : 0.0;
+            const double levelDb =
+                clampOr (20.0 * fastLog10 ((float) (2.6 * b)) - 16.0 - 10.5 * x + jitter, -112.0, -8.0, -112.0);
             value = std::max (levelDb, value);
         }
 

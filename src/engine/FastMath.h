@@ -1,8 +1,10 @@
-// Sine and hyperbolic tangent for the per-sample paths: plain arithmetic and selects, so the
+// Sine, hyperbolic tangent and logarithm for the per-sample paths: plain arithmetic and selects, so the
 // unison loops vectorise, within a few float roundings of the library functions.
 #pragma once
 
 #include "engine/SimdFloat.h"
+
+#include <cmath>
 
 namespace Brimlark
 {
@@ -70,6 +72,27 @@ template <typename V> BRIMLARK_SIMD V fastTanh (V x) noexcept
     q = q * x2 + 2.26843463243900e-03f;
     q = q * x2 + 4.89352518554385e-03f;
     return select (absOf (x) < kTanhLinear, x, p / q);
+}
+
+// log10(x) for one float, within a few float roundings of the library for positive normal
+// arguments; anything else (0, negative, subnormal, infinite, NaN) takes the library's answer.
+inline float fastLog10 (float x) noexcept
+{
+    if (! (x >= 1.17549435e-38f && x <= 3.40282347e38f))
+        return std::log10 (x);
+    const auto bits = __builtin_bit_cast (unsigned, x);
+    int exponent = (int) ((bits >> 23) & 0xffu) - 127;
+    float m = __builtin_bit_cast (float, (bits & 0x007fffffu) | 0x3f800000u); // 1..2
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        ++exponent;
+    }
+    // ln m = 2 atanh z with z = (m - 1) / (m + 1), |z| <= 0.172: the z^11 term is below 4e-10.
+    const float z = (m - 1.0f) / (m + 1.0f);
+    const float z2 = z * z;
+    const float lnM = 2.0f * z * (1.0f + z2 * (0.333333333f + z2 * (0.2f + z2 * (0.142857143f + z2 * 0.111111111f))));
+    return (lnM + (float) exponent * 0.693147181f) * 0.434294482f;
 }
 
 } // namespace BRIMLARK_SIMD_TARGET

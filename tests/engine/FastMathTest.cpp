@@ -1,8 +1,9 @@
-// Tests of the fast sine and hyperbolic tangent against the library functions, one lane and four.
+// Tests of the fast sine, hyperbolic tangent and logarithm against the library functions.
 #include "engine/FastMath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +54,22 @@ TEST (FastMathTest, EdgeValues)
     EXPECT_EQ (fastTanh (0.0f), 0.0f);
     // Far beyond any musical argument the sine stays bounded.
     EXPECT_LE (std::fabs (fastSin (3.0e30f)), 1.0f);
+}
+
+TEST (FastMathTest, Log10StaysWithinAFewRoundingsAndLeavesOddArgumentsToTheLibrary)
+{
+    for (float x = 1.0e-30f; x < 1.0e30f; x *= 1.0137f)
+        ASSERT_NEAR (fastLog10 (x), std::log10 ((double) x), 2e-6 * std::max (1.0, std::abs (std::log10 ((double) x))))
+            << "x " << x;
+    for (const float x : { 1.0f, 10.0f, 0.1f, 1.41421f, 1.41422f })
+        EXPECT_NEAR (fastLog10 (x), std::log10 ((double) x), 1e-7) << "x " << x;
+
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (fastLog10 (0.0f), -inf);
+    EXPECT_EQ (fastLog10 (inf), inf);
+    EXPECT_TRUE (std::isnan (fastLog10 (-1.0f)));
+    EXPECT_TRUE (std::isnan (fastLog10 (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_NEAR (fastLog10 (1.0e-40f), -40.0, 1e-4); // subnormal
 }
 
 } // namespace
