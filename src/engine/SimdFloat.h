@@ -46,7 +46,7 @@ BRIMLARK_SIMD Float4 select (Int4 mask, Float4 a, Float4 b) noexcept
 #ifdef __AVX2__
 BRIMLARK_SIMD Float8 select (Int8 mask, Float8 a, Float8 b) noexcept
 {
-    return (Float8) ((mask & (Int8) a) | (~mask & (Int8) b));
+    return (Float8) _mm256_blendv_ps ((__m256) b, (__m256) a, (__m256) mask);
 }
 BRIMLARK_SIMD Float8 absOf (Float8 x) noexcept { return (Float8) ((Int8) x & 0x7fffffff); }
 BRIMLARK_SIMD Int8 truncateToInt (Float8 x) noexcept { return __builtin_convertvector (x, Int8); }
@@ -59,6 +59,15 @@ BRIMLARK_SIMD Float8 gatherLanes (const float* base, Int8 index) noexcept
 BRIMLARK_SIMD float sumOfLanes (Float8 v) noexcept
 {
     return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+}
+// sumOfLanes of two vectors at once, with the same additions in the same order.
+BRIMLARK_SIMD void sumOfLanes (Float8 a, Float8 b, float& sumA, float& sumB) noexcept
+{
+    __m256 pairs = _mm256_hadd_ps ((__m256) a, (__m256) b); // a0+a1 a2+a3 b0+b1 b2+b3 | a4+a5 a6+a7 ...
+    pairs = _mm256_hadd_ps (pairs, pairs);                  // a0..3 b0..3 a0..3 b0..3 | a4..7 b4..7 ...
+    const __m128 sums = _mm_add_ps (_mm256_castps256_ps128 (pairs), _mm256_extractf128_ps (pairs, 1));
+    sumA = _mm_cvtss_f32 (sums);
+    sumB = _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, 1));
 }
 #endif
 BRIMLARK_SIMD float select (bool mask, float a, float b) noexcept { return mask ? a : b; }
@@ -89,6 +98,11 @@ BRIMLARK_SIMD Float4 gatherLanes (const float* base, Int4 index) noexcept
 
 BRIMLARK_SIMD float sumOfLanes (float v) noexcept { return v; }
 BRIMLARK_SIMD float sumOfLanes (Float4 v) noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
+template <typename V> BRIMLARK_SIMD void sumOfLanes (V a, V b, float& sumA, float& sumB) noexcept
+{
+    sumA = sumOfLanes (a);
+    sumB = sumOfLanes (b);
+}
 
 // From 2^23 up a float has no fractional part left.
 constexpr float kLargestFractionalFloat = 8388608.0f;

@@ -38,9 +38,9 @@ enum class SimdWidth
 // widths give the same phases and samples; only the order of the final sums differs.
 CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width = SimdWidth::Best) noexcept;
 
-// `count` samples of the job's copies in a row with the phase steps held: sample s takes the
-// modulators mod1[s] and mod2[s] (finite) and writes its sums to left[s] and right[s]. The same
-// results as one renderWavetableCopies call per sample.
+// `count` samples (at most 8) of the job's copies in a row with the phase steps held: sample s
+// takes the modulators mod1[s] and mod2[s] (finite) and writes its sums to left[s] and right[s].
+// The same results as one renderWavetableCopies call per sample.
 void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
                              float* right, SimdWidth width = SimdWidth::Best) noexcept;
 

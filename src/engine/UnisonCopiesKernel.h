@@ -7,6 +7,7 @@
 #include "engine/PhaseWarpFormulas.h"
 #include "engine/SimdFloat.h"
 #include "engine/UnisonCopies.h"
+#include "engine/WarpMode.h"
 #include "wavetables/TableGeometry.h"
 
 namespace Brimlark
@@ -68,23 +69,128 @@ template <typename V> BRIMLARK_SIMD CopySums renderCopies (const UnisonCopyJob& 
         sumLeft += sample * loadLanes<V> (job.gainLeft + i);
         sumRight += sample * loadLanes<V> (job.gainRight + i);
     }
-    return { sumOfLanes (sumLeft), sumOfLanes (sumRight) };
+    CopySums sums;
+    sumOfLanes (sumLeft, sumRight, sums.left, sums.right);
+    return sums;
 }
 
-// renderCopies for a run of samples, each with its own modulators.
+// The most samples renderCopyRun takes in one pass.
+constexpr int kMaxCopyRun = 8;
+
+// One warp stage over a run of samples of one group of copies, the mode's formula chosen once
+// for the run (a compile-time Mode lets the formula's switch fold away).
+template <typename V, int Mode>
+BRIMLARK_SIMD void phaseStageLoop (float w, V* phases, int count, const float* mods) noexcept
+{
+    for (int s = 0; s < count; ++s)
+        phases[s] = warp::activePhaseStage (Mode, w, phases[s], mods[s]);
+}
+
+template <typename V, int Mode>
+BRIMLARK_SIMD void outputStageLoop (float w, const V* phases, V* samples, int count, const float* mods) noexcept
+{
+    for (int s = 0; s < count; ++s)
+        samples[s] = warp::activeOutputStage (Mode, w, phases[s], samples[s], mods[s]);
+}
+
+template <typename V>
+BRIMLARK_SIMD void phaseStageRun (int mode, float w, V* phases, int count, const float* mods) noexcept
+{
+#define BRIMLARK_PHASE_CASE(m)                                                                                        \
+    case WarpMode::m: phaseStageLoop<V, (int) WarpMode::m> (w, phases, count, mods); break;
+    switch ((WarpMode) mode)
+    {
+        BRIMLARK_PHASE_CASE (HardSync)
+        BRIMLARK_PHASE_CASE (WindowSync)
+        BRIMLARK_PHASE_CASE (PinchPlus)
+        BRIMLARK_PHASE_CASE (StretchMinus)
+        BRIMLARK_PHASE_CASE (Flex)
+        BRIMLARK_PHASE_CASE (PulseWidth)
+        BRIMLARK_PHASE_CASE (SkewPlus)
+        BRIMLARK_PHASE_CASE (SkewMinus)
+        BRIMLARK_PHASE_CASE (SkewBipolar)
+        BRIMLARK_PHASE_CASE (Reflect)
+        BRIMLARK_PHASE_CASE (CrossFmWave)
+        BRIMLARK_PHASE_CASE (CrossPhase)
+        BRIMLARK_PHASE_CASE (TexFm)
+        BRIMLARK_PHASE_CASE (SubFm)
+        default:
+            for (int s = 0; s < count; ++s)
+                phases[s] = warp::activePhaseStage (mode, w, phases[s], mods[s]);
+            break;
+    }
+#undef BRIMLARK_PHASE_CASE
+}
+
+template <typename V>
+BRIMLARK_SIMD void outputStageRun (int mode, float w, const V* phases, V* samples, int count, const float* mods) noexcept
+{
+#define BRIMLARK_OUTPUT_CASE(m)                                                                                       \
+    case WarpMode::m: outputStageLoop<V, (int) WarpMode::m> (w, phases, samples, count, mods); break;
+    switch ((WarpMode) mode)
+    {
+        BRIMLARK_OUTPUT_CASE (WindowSync)
+        BRIMLARK_OUTPUT_CASE (Invert)
+        BRIMLARK_OUTPUT_CASE (BitStep)
+        BRIMLARK_OUTPUT_CASE (CurveMap)
+        BRIMLARK_OUTPUT_CASE (WaveFold)
+        BRIMLARK_OUTPUT_CASE (ValveDrive)
+        BRIMLARK_OUTPUT_CASE (CrossAmp)
+        BRIMLARK_OUTPUT_CASE (CrossRing)
+        default:
+            for (int s = 0; s < count; ++s)
+                samples[s] = warp::activeOutputStage (mode, w, phases[s], samples[s], mods[s]);
+            break;
+    }
+#undef BRIMLARK_OUTPUT_CASE
+}
+
+// renderCopies for a run of up to kMaxCopyRun samples, each with its own modulators: each group of
+// copies runs its stages over the whole run, and every sample's sums add the groups in the same
+// order as renderCopies does.
 template <typename V>
 BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
                                   float* right) noexcept
 {
-    UnisonCopyJob sampleJob = job;
-    for (int s = 0; s < count; ++s)
+    constexpr int width = (int) (sizeof (V) / sizeof (float));
+    count = count < kMaxCopyRun ? count : kMaxCopyRun;
+    const int lanes = (job.count + width - 1) / width * width;
+    V sumLeft[kMaxCopyRun] {}, sumRight[kMaxCopyRun] {};
+    for (int i = 0; i < lanes; i += width)
     {
-        sampleJob.mod1 = mod1[s];
-        sampleJob.mod2 = mod2[s];
-        const CopySums sums = renderCopies<V> (sampleJob);
-        left[s] = sums.left;
-        right[s] = sums.right;
+        V phases[kMaxCopyRun], samples[kMaxCopyRun];
+        V running = loadLanes<V> (job.runningPhases + i);
+        const V step = loadLanes<V> (job.steps + i);
+        for (int s = 0; s < count; ++s)
+        {
+            running = advanceCopyPhases (running, step);
+            phases[s] = running;
+        }
+        storeLanes (job.runningPhases + i, running);
+
+        if (job.phaseStage1)
+            phaseStageRun (job.mode1, job.amount1, phases, count, mod1);
+        if (job.phaseStage2)
+            phaseStageRun (job.mode2, job.amount2, phases, count, mod2);
+
+        for (int s = 0; s < count; ++s)
+            samples[s] = readFramePair (job, phases[s]);
+
+        // Both output stages see the final phase.
+        if (job.outputStage1)
+            outputStageRun (job.mode1, job.amount1, phases, samples, count, mod1);
+        if (job.outputStage2)
+            outputStageRun (job.mode2, job.amount2, phases, samples, count, mod2);
+
+        const V gainLeft = loadLanes<V> (job.gainLeft + i), gainRight = loadLanes<V> (job.gainRight + i);
+        for (int s = 0; s < count; ++s)
+        {
+            sumLeft[s] += samples[s] * gainLeft;
+            sumRight[s] += samples[s] * gainRight;
+        }
     }
+    for (int s = 0; s < count; ++s)
+        sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
 }
 
 } // namespace BRIMLARK_SIMD_TARGET
