@@ -332,6 +332,7 @@ void MasterEQProcessor::reset() noexcept
     for (auto& band : bandRuntime)
     {
         band.sections = {};
+        band.targetValid = false;
         band.follower = 0.0f;
     }
     analyser = {};
@@ -381,7 +382,16 @@ void MasterEQProcessor::updateBands (MasterEQState& state, float mono, float sam
         band.dynEnvelope = envelope;
 
         // Every band keeps a target; only enabled bands are filtered, so only they get coefficients.
-        targets[i] = masterEQBandTarget (band, envelope, sampleRate);
+        // Without a dynamic range the programme level adds nothing.
+        const float heardEnvelope = band.dynRange != 0.0f ? envelope : 0.0f;
+        const BandInputs inputs { band.shape,  band.slope,   band.freqHz,   band.freqMod, band.q,    band.qMod,
+                                  band.gainDb, band.gainMod, band.dynRange, heardEnvelope, sampleRate };
+        if (! (runtime.targetValid && runtime.targetInputs == inputs))
+        {
+            targets[i] = masterEQBandTarget (band, envelope, sampleRate);
+            runtime.targetInputs = inputs;
+            runtime.targetValid = true;
+        }
         if (! band.enabled)
             continue;
         if (runtime.coefficientRate == sampleRate && runtime.coefficientTarget == targets[i])

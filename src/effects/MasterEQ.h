@@ -61,8 +61,20 @@ private:
         float s1 = 0.0f, s2 = 0.0f;
     };
 
+    // What a band's target is worked out from; the target is kept while these hold.
+    struct BandInputs
+    {
+        int shape = 0, slope = 0;
+        float freqHz = 0.0f, freqMod = 0.0f, q = 0.0f, qMod = 0.0f, gainDb = 0.0f, gainMod = 0.0f, dynRange = 0.0f;
+        float envelope = 0.0f, sampleRate = 0.0f;
+
+        bool operator== (const BandInputs&) const = default; // NaN never matches, so it is worked out again
+    };
+
     struct BandRuntime
     {
+        BandInputs targetInputs {};
+        bool targetValid = false;
         BiquadCoefficients coefficients;
         bool twoSections = false;
         // [section][channel]; mid and side modes use channel 0.

@@ -29,10 +29,11 @@ void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
     }
     filter.processStereoRun (left.data(), right.data(), count, settings, note, mod.cutoffOctaves, mod.res, mod.drive,
                              mod.contour, mod.blend, sampleRate);
+    const FilterPostStage post (settings, mod.pan, mod.gain);
     for (int j = 0; j < count; ++j)
     {
         samples[j] = { left[(size_t) j], right[(size_t) j] };
-        applyFilterPostStage (samples[j].left, samples[j].right, settings, mod.pan, mod.gain);
+        post.apply (samples[j].left, samples[j].right);
     }
 }
 } // namespace
