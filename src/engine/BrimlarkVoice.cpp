@@ -226,13 +226,22 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
     // and noise, then OSC B (which hears no neighbour), then OSC C and OSC A with B's samples.
     std::array<float, kMaxSourceRun> noiseMods {}, subMods {}, oscBMods {};
     count = count < kMaxSourceRun ? count : kMaxSourceRun;
+    std::array<SourceSample, kMaxSourceRun> subSamples {}, noiseSamples {};
+    if (sub.enabled)
+        renderSubRun (sub, subPhase, voicePitches, count, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
+                      subPitchRatio, subSamples.data());
+    if (noise.enabled)
+        renderNoiseRun (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
+                        voicePitches, count, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
+                        noiseTransposeRatio, noiseSamples.data());
     for (int j = 0; j < count; ++j)
     {
-        VoiceSources& sample = out[j];
-        sample = {};
-        renderSubAndNoise (sub, noise, mod, prepared, voicePitches[j], bank, sampleRate, tuningHz, sample);
-        noiseMods[(size_t) j] = sample.noise.mono;
-        subMods[(size_t) j] = sample.sub.mono;
+        const auto i = (size_t) j;
+        out[j] = {};
+        out[j].sub = subSamples[i];
+        out[j].noise = noiseSamples[i];
+        noiseMods[i] = noiseSamples[i].mono;
+        subMods[i] = subSamples[i].mono;
     }
 
     std::array<SourceSample, kMaxSourceRun> oscSamples;
@@ -269,7 +278,6 @@ void BrimlarkVoice::renderSubAndNoise (const SubOscState& sub, const NoiseOscSta
             renderNoiseSample (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
                                voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
                                noiseTransposeRatio);
-    sample.noisePosition = noisePosition;
 }
 
 void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc,

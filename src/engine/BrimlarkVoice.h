@@ -41,7 +41,6 @@ struct VoiceSourceModulation
 struct VoiceSources
 {
     SourceSample sub, oscA, oscB, oscC, noise;
-    float noisePosition = 0.0f; // for the noise panel's play head
 
     // Mixer channel 0-4 (sub, A, B, C, noise); anything else reads the noise.
     const SourceSample& channel (int mixerChannel) const noexcept

@@ -96,37 +96,63 @@ SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank&
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate, SourcePan pan,
                                 SemitoneRatioMemo& transposeRatio) noexcept
 {
-    if (run.restart)
-    {
-        run.restart = false;
-        run.finished = false;
-        run.position = noiseStartPosition (noise, run.random.nextFloat());
-    }
-    if (run.finished)
-        return {};
+    SourceSample out;
+    renderNoiseRun (noise, bank, run, &voicePitch, 1, levelMod, tuneMod, sampleRate, pan, transposeRatio, &out);
+    return out;
+}
 
-    const float step = noiseStep (noiseTransposeSemis (noise, tuneMod, voicePitch), sampleRate, transposeRatio);
-    float s = readNoise (bank.noise (clampNoiseType (noise.type)), run.position);
+void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+                     const float* voicePitches, int count, float levelMod, float tuneMod, float sampleRate,
+                     SourcePan pan, SemitoneRatioMemo& transposeRatio, SourceSample* out) noexcept
+{
+    const NoiseSampleData& data = bank.noise (clampNoiseType (noise.type));
+    const float level = sourceLevel (noise.level, levelMod);
+    // The step follows the pitch; it is worked out again only when the pitch moves.
+    float stepPitch = 0.0f, step = 0.0f;
+    bool haveStep = false;
 
-    if (noise.oneShot)
+    for (int j = 0; j < count; ++j)
     {
-        s *= oneShotFade (run.position);
-        run.position += step;
-        if (! (run.position < 1.0f))
+        if (run.restart)
         {
-            run.position = 1.0f;
-            run.finished = true;
+            run.restart = false;
+            run.finished = false;
+            run.position = noiseStartPosition (noise, run.random.nextFloat());
         }
-    }
-    else
-    {
-        run.position = wrapPhase (run.position + step);
-        const float white = 2.0f * run.random.nextFloat() - 1.0f;
-        s = colourNoise (noise.type, s, white, run.pinkState, run.brownState);
-    }
+        if (run.finished)
+        {
+            out[j] = {};
+            continue;
+        }
 
-    const float mono = kNoiseOutputScale * s * sourceLevel (noise.level, levelMod);
-    return panSource (mono, pan);
+        if (! haveStep || voicePitches[j] != stepPitch)
+        {
+            stepPitch = voicePitches[j];
+            step = noiseStep (noiseTransposeSemis (noise, tuneMod, stepPitch), sampleRate, transposeRatio);
+            haveStep = true;
+        }
+        float s = readNoise (data, run.position);
+
+        if (noise.oneShot)
+        {
+            s *= oneShotFade (run.position);
+            run.position += step;
+            if (! (run.position < 1.0f))
+            {
+                run.position = 1.0f;
+                run.finished = true;
+            }
+        }
+        else
+        {
+            run.position = wrapPhase (run.position + step);
+            const float white = 2.0f * run.random.nextFloat() - 1.0f;
+            s = colourNoise (noise.type, s, white, run.pinkState, run.brownState);
+        }
+
+        const float mono = kNoiseOutputScale * s * level;
+        out[j] = panSource (mono, pan);
+    }
 }
 
 } // namespace Brimlark

@@ -60,4 +60,10 @@ SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank&
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate, SourcePan pan,
                                 SemitoneRatioMemo& transposeRatio) noexcept;
 
+// renderNoiseSample for `count` samples in a row at voicePitches[0..count) into out[0..count), the
+// settings and modulation holding for the run.
+void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+                     const float* voicePitches, int count, float levelMod, float tuneMod, float sampleRate,
+                     SourcePan pan, SemitoneRatioMemo& transposeRatio, SourceSample* out) noexcept;
+
 } // namespace Brimlark

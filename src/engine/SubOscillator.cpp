@@ -66,9 +66,29 @@ SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voi
 SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
                               float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio) noexcept
 {
-    subPhase = advancePhase (subPhase, subIncrement (sub, voicePitch, tuningHz, sampleRate, pitchRatio));
-    const float mono = kSubOutputScale * subShape (sub.shape, subPhase) * sourceLevel (sub.level, levelMod);
-    return panSource (mono, pan);
+    SourceSample out;
+    renderSubRun (sub, subPhase, &voicePitch, 1, levelMod, tuningHz, sampleRate, pan, pitchRatio, &out);
+    return out;
+}
+
+void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePitches, int count, float levelMod,
+                   float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio,
+                   SourceSample* out) noexcept
+{
+    const float level = sourceLevel (sub.level, levelMod);
+    // The phase step follows the pitch; it is worked out again only when the pitch moves.
+    float stepPitch = 0.0f, increment = 0.0f;
+    for (int j = 0; j < count; ++j)
+    {
+        if (j == 0 || voicePitches[j] != stepPitch)
+        {
+            stepPitch = voicePitches[j];
+            increment = subIncrement (sub, stepPitch, tuningHz, sampleRate, pitchRatio);
+        }
+        subPhase = advancePhase (subPhase, increment);
+        const float mono = kSubOutputScale * subShape (sub.shape, subPhase) * level;
+        out[j] = panSource (mono, pan);
+    }
 }
 
 } // namespace Brimlark

@@ -56,4 +56,10 @@ SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voi
 SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
                               float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio) noexcept;
 
+// renderSubSample for `count` samples in a row at voicePitches[0..count) into out[0..count), the
+// settings and modulation holding for the run.
+void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePitches, int count, float levelMod,
+                   float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio,
+                   SourceSample* out) noexcept;
+
 } // namespace Brimlark
