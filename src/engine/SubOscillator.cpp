@@ -28,6 +28,27 @@ float subShape (int shape, float x) noexcept
     }
 }
 
+namespace
+{
+constexpr int kSubRunChunk = 8;
+
+// subShape for n phases; the sine shapes four at a time, with the same results lane by lane.
+void subShapes (int shape, const float* phases, float* shapes, int n) noexcept
+{
+    int j = 0;
+    if (shape == 0 || shape == 1)
+        for (; j + 4 <= n; j += 4)
+        {
+            Float4 s = fastSin (kTwoPi * load4 (phases + j));
+            if (shape == 1)
+                s = 0.9f * fastTanh (1.65f * s);
+            store4 (shapes + j, s);
+        }
+    for (; j < n; ++j)
+        shapes[j] = subShape (shape, phases[j]);
+}
+} // namespace
+
 float sourceLevel (float level, float levelMod) noexcept
 {
     return clampOr (level + levelMod, 0.0f, 1.0f, 0.0f);
@@ -78,16 +99,26 @@ void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePi
     const float level = sourceLevel (sub.level, levelMod);
     // The phase step follows the pitch; it is worked out again only when the pitch moves.
     float stepPitch = 0.0f, increment = 0.0f;
-    for (int j = 0; j < count; ++j)
+    for (int start = 0; start < count; start += kSubRunChunk)
     {
-        if (j == 0 || voicePitches[j] != stepPitch)
+        const int n = count - start < kSubRunChunk ? count - start : kSubRunChunk;
+        alignas (16) float phases[kSubRunChunk], shapes[kSubRunChunk];
+        for (int j = 0; j < n; ++j)
         {
-            stepPitch = voicePitches[j];
-            increment = subIncrement (sub, stepPitch, tuningHz, sampleRate, pitchRatio);
+            if (start + j == 0 || voicePitches[start + j] != stepPitch)
+            {
+                stepPitch = voicePitches[start + j];
+                increment = subIncrement (sub, stepPitch, tuningHz, sampleRate, pitchRatio);
+            }
+            subPhase = advancePhase (subPhase, increment);
+            phases[j] = subPhase;
         }
-        subPhase = advancePhase (subPhase, increment);
-        const float mono = kSubOutputScale * subShape (sub.shape, subPhase) * level;
-        out[j] = panSource (mono, pan);
+        subShapes (sub.shape, phases, shapes, n);
+        for (int j = 0; j < n; ++j)
+        {
+            const float mono = kSubOutputScale * shapes[j] * level;
+            out[start + j] = panSource (mono, pan);
+        }
     }
 }
 
