@@ -2,6 +2,7 @@
 #include "engine/SynthEnums.h"
 #include "engine/StereoMultiFilter.h"
 #include "engine/FastMath.h"
+#include "engine/SimdFloat.h"
 
 #include <cmath>
 
@@ -21,7 +22,6 @@ namespace
     constexpr int kMaxCombDelay = 2044; // n + 1 samples back must stay inside the 2048 line
     constexpr int kCombMask = StereoMultiFilter::kCombLength - 1;
 
-    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
     // Clamp that maps NaN to a safe value instead of passing it on into the filter state.
     float clampOr (float v, float lo, float hi, float ifNaN) noexcept
@@ -45,7 +45,16 @@ namespace
         return fc < ceiling ? fc : ceiling;
     }
 
-    [[gnu::always_inline]] inline float driveInput (float x, float drv) noexcept
+    // The per-sample formulas below take one channel per lane: left in lane 0, right in lane 1 (the
+    // other lanes carry zeros). Lane by lane they compute what one float at a time would.
+    using Lanes = Float4;
+
+    [[gnu::always_inline]] inline Lanes stereoLanes (float left, float right) noexcept
+    {
+        return Lanes { left, right, 0.0f, 0.0f };
+    }
+
+    [[gnu::always_inline]] inline Lanes driveInput (Lanes x, float drv) noexcept
     {
         if (! (drv > kDriveThreshold))
             return x;
@@ -68,17 +77,17 @@ namespace
 
     struct SvfOutputs
     {
-        float low, band, high;
+        Lanes low, band, high;
     };
 
     // One trapezoidal state-variable stage; s1 and s2 are its two integrator states.
-    [[gnu::always_inline]] inline SvfOutputs runSvfStage (const SvfCoefficients& c, float x, float& s1,
-                                                           float& s2) noexcept
+    [[gnu::always_inline]] inline SvfOutputs runSvfStage (const SvfCoefficients& c, Lanes x, Lanes& s1,
+                                                           Lanes& s2) noexcept
     {
-        const float d = x - s2;
-        const float band = c.a1 * s1 + c.a2 * d;
-        const float low = s2 + c.a2 * s1 + c.a3 * d;
-        const float high = x - c.k * band - low;
+        const Lanes d = x - s2;
+        const Lanes band = c.a1 * s1 + c.a2 * d;
+        const Lanes low = s2 + c.a2 * s1 + c.a3 * d;
+        const Lanes high = x - c.k * band - low;
         s1 = 2.0f * band - s1;
         s2 = 2.0f * low - s2;
         return { low, band, high };
@@ -91,14 +100,14 @@ namespace
     }
 
     // Soft clip between the stages, normalised so full scale maps to 0.85.
-    float secondStageSaturation (float low1, float fm) noexcept
+    [[gnu::always_inline]] inline Lanes secondStageSaturation (Lanes low1, float fm) noexcept
     {
         const float q = 1.35f * fm + 1.15f;
         return 0.85f * fastTanh (q * low1) / fastTanh (q);
     }
 
     // Low/band/high blend of the morphing models: fm 0 low, 0.5 band, 1 high.
-    float morphOutput (const SvfOutputs& s1, float fm) noexcept
+    [[gnu::always_inline]] inline Lanes morphOutput (const SvfOutputs& s1, float fm) noexcept
     {
         if (fm < 0.5f)
             return (1.0f - 2.0f * fm) * s1.low + 2.0f * fm * s1.band;
@@ -106,7 +115,8 @@ namespace
         return m * s1.high + (1.0f - m) * s1.band;
     }
 
-    [[gnu::always_inline]] inline float modelOutput (int model, float u, const SvfOutputs& s1, const SvfOutputs& s2, float res, float fm) noexcept
+    [[gnu::always_inline]] inline Lanes modelOutput (int model, Lanes u, const SvfOutputs& s1, const SvfOutputs& s2,
+                                                     float res, float fm) noexcept
     {
         switch ((FilterModel) model)
         {
@@ -157,20 +167,18 @@ namespace
     }
 
     // Reads the delayed sample, writes the new line value at writeIndex and returns the delayed sample.
-    [[gnu::always_inline]] inline float runCombLine (std::array<float, StereoMultiFilter::kCombLength>& line,
-                                                     int writeIndex, CombDelay delay, float u, float feedback) noexcept
+    // Reads the delayed sample of a line at writeIndex.
+    [[gnu::always_inline]] inline float readCombLine (const std::array<float, StereoMultiFilter::kCombLength>& line,
+                                                      int writeIndex, CombDelay delay) noexcept
     {
         const float newer = line[(size_t) ((writeIndex - delay.whole) & kCombMask)];
         const float older = line[(size_t) ((writeIndex - delay.whole - 1) & kCombMask)];
-        // A poisoned line value is dropped rather than fed back forever.
-        const float y = finiteOrZero ((1.0f - delay.fraction) * newer + delay.fraction * older);
-        line[(size_t) writeIndex] = fastTanh (y * feedback + u);
-        return y;
+        return (1.0f - delay.fraction) * newer + delay.fraction * older;
     }
 
     // Dry/wet blend. Only a wet and dry of opposite sign near the float limit can overflow here;
     // such a sample comes out silent instead of infinite.
-    float dryWet (float dry, float wetSignal, float wet) noexcept
+    [[gnu::always_inline]] inline Lanes dryWet (Lanes dry, Lanes wetSignal, float wet) noexcept
     {
         return finiteOrZero (dry + (wetSignal - dry) * wet);
     }
@@ -219,18 +227,21 @@ void StereoMultiFilter::processStereoRun (float* left, float* right, int count, 
         for (int i = 0; i < count; ++i)
         {
             // Non-finite input is silenced so it cannot reach the integrators or the comb lines.
-            const float xL = finiteOrZero (left[i]);
-            const float xR = finiteOrZero (right[i]);
-            const float uL = driveInput (xL, drv);
-            const float uR = driveInput (xR, drv);
+            const Lanes x = finiteOrZero (stereoLanes (left[i], right[i]));
+            const Lanes u = driveInput (x, drv);
 
             writeIndex &= kCombMask;
-            const float yL = runCombLine (combL, writeIndex, delay, uL, feedback);
-            const float yR = runCombLine (combR, writeIndex, delay, uR, feedback);
+            // A poisoned line value is dropped rather than fed back forever.
+            const Lanes y = finiteOrZero (stereoLanes (readCombLine (combL, writeIndex, delay),
+                                                       readCombLine (combR, writeIndex, delay)));
+            const Lanes written = fastTanh (y * feedback + u);
+            combL[(size_t) writeIndex] = written[0];
+            combR[(size_t) writeIndex] = written[1];
             writeIndex = (writeIndex + 1) & kCombMask;
 
-            left[i] = dryWet (xL, (uL + sign * yL) * scale, wet);
-            right[i] = dryWet (xR, (uR + sign * yR) * scale, wet);
+            const Lanes out = dryWet (x, (u + sign * y) * scale, wet);
+            left[i] = out[0];
+            right[i] = out[1];
         }
         return;
     }
@@ -245,33 +256,38 @@ void StereoMultiFilter::processStereoRun (float* left, float* right, int count, 
     const bool saturate = saturatesIntoSecondStage (model);
     const float makeup = 0.62f * res + 1.0f; // resonance boosts the level; take it back
 
+    Lanes s1 = stereoLanes (s1L, s1R), s2 = stereoLanes (s2L, s2R);
+    Lanes t1 = stereoLanes (t1L, t1R), t2 = stereoLanes (t2L, t2R);
     for (int i = 0; i < count; ++i)
     {
-        const float xL = finiteOrZero (left[i]);
-        const float xR = finiteOrZero (right[i]);
-        const float uL = driveInput (xL, drv);
-        const float uR = driveInput (xR, drv);
+        const Lanes x = finiteOrZero (stereoLanes (left[i], right[i]));
+        const Lanes u = driveInput (x, drv);
 
-        const auto l1 = runSvfStage (c, uL, s1L, s2L);
-        const auto l2 = runSvfStage (c, saturate ? secondStageSaturation (l1.low, fm) : l1.low, t1L, t2L);
-        const auto r1 = runSvfStage (c, uR, s1R, s2R);
-        const auto r2 = runSvfStage (c, saturate ? secondStageSaturation (r1.low, fm) : r1.low, t1R, t2R);
-
-        float yL = modelOutput (model, uL, l1, l2, res, fm);
-        float yR = modelOutput (model, uR, r1, r2, res, fm);
+        const auto first = runSvfStage (c, u, s1, s2);
+        const auto second = runSvfStage (c, saturate ? secondStageSaturation (first.low, fm) : first.low, t1, t2);
+        Lanes y = modelOutput (model, u, first, second, res, fm);
 
         // Only overflow from enormous input or state poisoned from outside can get here; start over
         // from silence rather than let a NaN circulate.
-        if (! std::isfinite (s1L + s2L + s1R + s2R + t1L + t2L + t1R + t2R) || ! std::isfinite (yL + yR))
+        if (! std::isfinite (s1[0] + s2[0] + s1[1] + s2[1] + t1[0] + t2[0] + t1[1] + t2[1])
+            || ! std::isfinite (y[0] + y[1]))
         {
-            s1L = s2L = s1R = s2R = t1L = t2L = t1R = t2R = 0.0f;
-            yL = finiteOrZero (yL);
-            yR = finiteOrZero (yR);
+            s1 = s2 = t1 = t2 = Lanes {};
+            y = finiteOrZero (y);
         }
 
-        left[i] = dryWet (xL, yL / makeup, wet);
-        right[i] = dryWet (xR, yR / makeup, wet);
+        const Lanes out = dryWet (x, y / makeup, wet);
+        left[i] = out[0];
+        right[i] = out[1];
     }
+    s1L = s1[0];
+    s1R = s1[1];
+    s2L = s2[0];
+    s2R = s2[1];
+    t1L = t1[0];
+    t1R = t1[1];
+    t2L = t2[0];
+    t2R = t2[1];
 }
 
 void StereoMultiFilter::reset() noexcept
