@@ -186,8 +186,14 @@ VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMa
                                            const PreparedSources& prepared, float voicePitch,
                                            const WavetableBank& bank, float sampleRate, float tuningHz) noexcept
 {
+    SourceRun run;
+    renderSourceStep (oscs, sub, noise, mod, prepared, &voicePitch, 1, bank, sampleRate, tuningHz, run);
     VoiceSources out;
-    renderSourceStep (oscs, sub, noise, mod, prepared, &voicePitch, 1, bank, sampleRate, tuningHz, &out);
+    out.sub = run[0][0];
+    out.oscA = run[1][0];
+    out.oscB = run[2][0];
+    out.oscC = run[3][0];
+    out.noise = run[4][0];
     return out;
 }
 
@@ -195,11 +201,20 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
                                       const NoiseOscState& noise, const VoiceSourceModulation& mod,
                                       const PreparedSources& prepared, const float* voicePitches, int count,
                                       const WavetableBank& bank, float sampleRate, float tuningHz,
-                                      VoiceSources* out) noexcept
+                                      SourceRun& out) noexcept
 {
+    count = count < kMaxSourceRun ? count : kMaxSourceRun;
+    constexpr size_t subChannel = 0, noiseChannel = 4;
+    const auto oscChannel = [] (size_t o) { return o + 1; }; // A, B, C follow the sub
+    const auto silence = [&] (size_t channel)
+    {
+        for (int j = 0; j < count; ++j)
+            out[channel][(size_t) j] = {};
+    };
+
     std::array<OscRun, kNumMainOscs> runs;
     for (size_t o = 0; o < kNumMainOscs; ++o)
-        runs[o] = beginOscRun ((int) o, prepared.osc[o], sampleRate);
+        beginOscRun (runs[o], (int) o, prepared.osc[o], sampleRate);
 
     // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
     if (runs[1].on && (readsNeighbour (prepared.osc[1].mode1) || readsNeighbour (prepared.osc[1].mode2)))
@@ -207,82 +222,67 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         // B and A hear each other: every sample in wiring order.
         for (int j = 0; j < count; ++j)
         {
-            VoiceSources& sample = out[j];
-            sample = {};
-            renderSubAndNoise (sub, noise, mod, prepared, voicePitches[j], bank, sampleRate, tuningHz, sample);
-
-            const float noiseMod = sample.noise.mono, subMod = sample.sub.mono;
-            sample.oscB = renderMainOsc (1, runs[1], oscs[1], prepared.osc[1], noiseMod, subMod, oscOutput[0],
-                                         voicePitches[j], bank, sampleRate, tuningHz);
-            sample.oscC = renderMainOsc (2, runs[2], oscs[2], prepared.osc[2], noiseMod, subMod, oscOutput[1],
-                                         voicePitches[j], bank, sampleRate, tuningHz);
-            sample.oscA = renderMainOsc (0, runs[0], oscs[0], prepared.osc[0], noiseMod, subMod, oscOutput[1],
-                                         voicePitches[j], bank, sampleRate, tuningHz);
+            const auto i = (size_t) j;
+            renderSubAndNoise (sub, noise, mod, prepared, voicePitches[j], bank, sampleRate, tuningHz, out[subChannel][i],
+                               out[noiseChannel][i]);
+            const float noiseMod = out[noiseChannel][i].mono, subMod = out[subChannel][i].mono;
+            for (const size_t o : { 1, 2, 0 })
+                out[oscChannel (o)][i] = renderMainOsc ((int) o, runs[o], oscs[o], prepared.osc[o], noiseMod, subMod,
+                                                        oscOutput[o == 1 ? 0 : 1], voicePitches[j], bank, sampleRate,
+                                                        tuningHz);
         }
         return;
     }
 
     // Otherwise each source renders its run on its own, in the order they hear each other: sub
     // and noise, then OSC B (which hears no neighbour), then OSC C and OSC A with B's samples.
-    std::array<float, kMaxSourceRun> noiseMods {}, subMods {}, oscBMods {};
-    count = count < kMaxSourceRun ? count : kMaxSourceRun;
-    std::array<SourceSample, kMaxSourceRun> subSamples {}, noiseSamples {};
     if (sub.enabled)
         renderSubRun (sub, subPhase, voicePitches, count, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
-                      subPitchRatio, subSamples.data());
+                      subPitchRatio, out[subChannel].data());
+    else
+        silence (subChannel);
     if (noise.enabled)
         renderNoiseRun (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
                         voicePitches, count, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
-                        noiseTransposeRatio, noiseSamples.data());
-    for (int j = 0; j < count; ++j)
-    {
-        const auto i = (size_t) j;
-        out[j] = {};
-        out[j].sub = subSamples[i];
-        out[j].noise = noiseSamples[i];
-        noiseMods[i] = noiseSamples[i].mono;
-        subMods[i] = subSamples[i].mono;
-    }
+                        noiseTransposeRatio, out[noiseChannel].data());
+    else
+        silence (noiseChannel);
 
-    std::array<SourceSample, kMaxSourceRun> oscSamples;
-    for (int o : { 1, 2, 0 })
+    for (const size_t o : { 1, 2, 0 })
     {
-        const auto oi = (size_t) o;
-        if (! runs[oi].on)
+        if (! runs[o].on)
         {
-            oscOutput[oi] = 0.0f;
-            continue; // silent: the samples stay 0, and so does what C and A hear from B
+            // Silent: and so is what C and A hear from B.
+            oscOutput[o] = 0.0f;
+            silence (oscChannel (o));
+            continue;
         }
-        renderOscRun (o, runs[oi], oscs[oi], prepared.osc[oi], noiseMods.data(), subMods.data(), oscBMods.data(),
-                      voicePitches, count, bank, sampleRate, tuningHz, oscSamples.data());
-        SourceSample VoiceSources::*member =
-            o == 0 ? &VoiceSources::oscA : (o == 1 ? &VoiceSources::oscB : &VoiceSources::oscC);
-        for (int j = 0; j < count; ++j)
-            out[j].*member = oscSamples[(size_t) j];
-        if (o == 1)
-            for (int j = 0; j < count; ++j)
-                oscBMods[(size_t) j] = oscSamples[(size_t) j].mono;
+        renderOscRun ((int) o, runs[o], oscs[o], prepared.osc[o], out[noiseChannel].data(), out[subChannel].data(),
+                      out[oscChannel (1)].data(), voicePitches, count, bank, sampleRate, tuningHz,
+                      out[oscChannel (o)].data());
     }
 }
 
 void BrimlarkVoice::renderSubAndNoise (const SubOscState& sub, const NoiseOscState& noise,
                                        const VoiceSourceModulation& mod, const PreparedSources& prepared,
                                        float voicePitch, const WavetableBank& bank, float sampleRate, float tuningHz,
-                                       VoiceSources& sample) noexcept
+                                       SourceSample& subOut, SourceSample& noiseOut) noexcept
 {
-    if (sub.enabled)
-        sample.sub = renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
-                                      subPitchRatio);
-    if (noise.enabled)
-        sample.noise =
-            renderNoiseSample (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
-                               voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
-                               noiseTransposeRatio);
+    subOut = sub.enabled ? renderSubSample (sub, subPhase, voicePitch, mod.subLevel, tuningHz, sampleRate,
+                                            prepared.subPan, subPitchRatio)
+                         : SourceSample {};
+    noiseOut = noise.enabled ? renderNoiseSample (noise, bank,
+                                                  { noisePosition, noiseRestart, noiseFinished, pinkState, brownState,
+                                                    random },
+                                                  voicePitch, mod.noiseLevel, mod.noiseTune, sampleRate,
+                                                  prepared.noisePan, noiseTransposeRatio)
+                             : SourceSample {};
 }
 
 void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc,
-                                  const PreparedOscillator& prepared, const float* noiseMods, const float* subMods,
-                                  const float* neighbourMods, const float* voicePitches, int count, const WavetableBank& bank, float sampleRate,
+                                  const PreparedOscillator& prepared, const SourceSample* noise,
+                                  const SourceSample* sub, const SourceSample* neighbour, const float* voicePitches,
+                                  int count, const WavetableBank& bank, float sampleRate,
                                   float tuningHz, SourceSample* out) noexcept
 {
     bool pitchHolds = true;
@@ -292,7 +292,7 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     if (! prepared.fusedWavetable || ! pitchHolds)
     {
         for (int j = 0; j < count; ++j)
-            out[j] = renderMainOsc (oscIndex, run, osc, prepared, noiseMods[j], subMods[j], neighbourMods[j],
+            out[j] = renderMainOsc (oscIndex, run, osc, prepared, noise[j].mono, sub[j].mono, neighbour[j].mono,
                                     voicePitches[j], bank, sampleRate, tuningHz);
         return;
     }
@@ -315,8 +315,8 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     for (int j = 0; j < count; ++j)
     {
         const auto i = (size_t) j;
-        mod1[i] = finiteOrZero (crossModSignal (prepared.mode1, noiseMods[j], subMods[j], neighbourMods[j]));
-        mod2[i] = finiteOrZero (crossModSignal (prepared.mode2, noiseMods[j], subMods[j], neighbourMods[j]));
+        mod1[i] = finiteOrZero (crossModSignal (prepared.mode1, noise[j].mono, sub[j].mono, neighbour[j].mono));
+        mod2[i] = finiteOrZero (crossModSignal (prepared.mode2, noise[j].mono, sub[j].mono, neighbour[j].mono));
     }
     renderWavetableCopyRun (run.job, count, mod1.data(), mod2.data(), left.data(), right.data());
     for (int j = 0; j < count; ++j)
@@ -346,13 +346,12 @@ const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& la
     return steps.step.data();
 }
 
-BrimlarkVoice::OscRun BrimlarkVoice::beginOscRun (int oscIndex, const PreparedOscillator& prepared,
-                                                  float sampleRate) noexcept
+void BrimlarkVoice::beginOscRun (OscRun& run, int oscIndex, const PreparedOscillator& prepared,
+                                 float sampleRate) noexcept
 {
-    OscRun run;
     run.on = prepared.enabled && prepared.layout != nullptr;
     if (! run.on)
-        return run;
+        return;
 
     const UnisonLayout& layout = *prepared.layout;
     UnisonCopyJob& job = run.job;
@@ -371,7 +370,6 @@ BrimlarkVoice::OscRun BrimlarkVoice::beginOscRun (int oscIndex, const PreparedOs
     job.frame = prepared.frame;
     run.outputScale = kOscOutputScale * prepared.level;
     run.secondsPerSample = 1.0f / sampleRate;
-    return run;
 }
 
 SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, OscRun& run, const MainOscState& osc,

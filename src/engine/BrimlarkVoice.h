@@ -56,10 +56,15 @@ struct VoiceSources
     }
 };
 
+constexpr int kMaxSourceRun = 8; // samples renderSourceStep renders at most per call
+
+// A run of samples of the five sources, channel by channel in mixer channel order (sub, A, B, C,
+// noise), before the voice gain.
+using SourceRun = std::array<std::array<SourceSample, kMaxSourceRun>, 5>;
+
 class BrimlarkVoice
 {
 public:
-    static constexpr int kMaxSourceRun = 8; // samples renderSourceStep renders at most per call
     static constexpr float kOscOutputScale = 0.52f;
     static constexpr float kMinGlideSec = 0.0005f;
 
@@ -110,11 +115,12 @@ public:
                                 float sampleRate, float tuningHz) noexcept;
 
     // renderSources for `count` (at most kMaxSourceRun) samples in a row at voicePitches[0..count),
-    // into out[0..count): what holds for the oscillators is worked out once.
+    // into the first `count` samples of each channel of `out`: what holds for the oscillators is
+    // worked out once.
     void renderSourceStep (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                            const NoiseOscState& noise, const VoiceSourceModulation& mod, const PreparedSources& prepared,
                            const float* voicePitches, int count, const WavetableBank& bank, float sampleRate,
-                           float tuningHz, VoiceSources* out) noexcept;
+                           float tuningHz, SourceRun& out) noexcept;
 
     bool active = false;
     int note = -1;
@@ -146,17 +152,17 @@ private:
         float secondsPerSample = 0.0f;
     };
 
-    // Sub and noise of one sample into `sample` (left as they are when off).
+    // Sub and noise of one sample (silent when off).
     void renderSubAndNoise (const SubOscState& sub, const NoiseOscState& noise, const VoiceSourceModulation& mod,
                             const PreparedSources& prepared, float voicePitch, const WavetableBank& bank,
-                            float sampleRate, float tuningHz, VoiceSources& sample) noexcept;
+                            float sampleRate, float tuningHz, SourceSample& subOut, SourceSample& noiseOut) noexcept;
 
-    OscRun beginOscRun (int oscIndex, const PreparedOscillator& prepared, float sampleRate) noexcept;
+    void beginOscRun (OscRun& run, int oscIndex, const PreparedOscillator& prepared, float sampleRate) noexcept;
 
-    // `count` samples of main oscillator `oscIndex` on its own: noiseMods, subMods and neighbourMods
-    // are the three cross-modulation signals of each sample.
+    // `count` samples of main oscillator `oscIndex` on its own: the mono outputs of noise, sub and
+    // neighbour are the three cross-modulation signals of each sample.
     void renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc, const PreparedOscillator& prepared,
-                       const float* noiseMods, const float* subMods, const float* neighbourMods,
+                       const SourceSample* noise, const SourceSample* sub, const SourceSample* neighbour,
                        const float* voicePitches, int count,
                        const WavetableBank& bank, float sampleRate, float tuningHz, SourceSample* out) noexcept;
 

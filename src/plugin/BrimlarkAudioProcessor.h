@@ -223,7 +223,7 @@ private:
     SoloState stepSolo {};
     float glideFactor = 0.0f;
     VoiceStepSums stepSums {};
-    std::array<VoiceSources, kControlInterval> stepSources {}; // one voice's sources at a time
+    SourceRun stepSources {}; // one voice's sources at a time
     std::array<std::array<float, kControlInterval>, kNumVoices> stepEnvelopeLevels {};
     std::array<int, kNumVoices> stepRenderedSamples {};
     std::array<float, kControlInterval> stepPolyphonyGains {};

@@ -12,7 +12,7 @@ namespace Brimlark
 namespace
 {
 constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
-static_assert (kControlInterval <= BrimlarkVoice::kMaxSourceRun, "a voice renders a whole step's sources at once");
+static_assert (kControlInterval <= kMaxSourceRun, "a voice renders a whole step's sources at once");
 
 // One voice filter and its post stage over a run of samples; a disabled filter leaves them as they are.
 void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
@@ -107,7 +107,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 
         auto& sources = stepSources;
         voice.renderSourceStep (oscs, sub, noise, voiceModulation.sources, prepared, pitches.data(), rendered, bank, sr,
-                                global.tuningHz, sources.data());
+                                global.tuningHz, sources);
 
         // Channel by channel; each sample still takes its channels in order.
         std::array<StereoPair, kControlInterval> filter1In {}, filter2In {};
@@ -121,7 +121,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                 for (int j = 0; j < rendered; ++j)
                 {
                     const auto i = (size_t) j;
-                    const auto& raw = sources[i].channel (ch);
+                    const auto& raw = sources[(size_t) ch][i];
                     out[i] = applyPlannedGain ({ raw.left * gains[i], raw.right * gains[i] }, plan);
                     stepSums.sources[i][(size_t) ch].add (out[i]);
                     addPlannedSends (stepSums.buses[i], out[i], plan);

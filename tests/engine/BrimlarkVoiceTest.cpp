@@ -390,18 +390,19 @@ TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
             std::array<float, 8> pitches;
             for (size_t j = 0; j < pitches.size(); ++j)
                 pitches[j] = c.glide ? 57.0f + 0.01f * (float) (8 * step + (int) j) : 57.0f;
-            std::array<VoiceSources, 8> block;
+            SourceRun block;
             const int count = step % 8 + 1;
             inSteps.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), count, testBank(), kRate,
-                                      tuningHz, block.data());
+                                      tuningHz, block);
             for (int j = 0; j < count; ++j)
             {
                 const auto one = bySample.renderSources (oscs, sub, noise, mod, prepared, pitches[(size_t) j],
                                                          testBank(), kRate, tuningHz);
                 for (int ch = 0; ch < 5; ++ch)
                 {
-                    ASSERT_EQ (block[(size_t) j].channel (ch).left, one.channel (ch).left) << c.name << ", step " << step;
-                    ASSERT_EQ (block[(size_t) j].channel (ch).right, one.channel (ch).right) << c.name << ", step " << step;
+                    const auto& inBlock = block[(size_t) ch][(size_t) j];
+                    ASSERT_EQ (inBlock.left, one.channel (ch).left) << c.name << ", step " << step << ", channel " << ch;
+                    ASSERT_EQ (inBlock.right, one.channel (ch).right) << c.name << ", step " << step << ", channel " << ch;
                 }
             }
         }
