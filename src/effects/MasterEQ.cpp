@@ -323,6 +323,13 @@ MasterEQProcessor::MasterEQProcessor() noexcept
             floorDb -= (0.08 - x) * 240.0;
         curveFloorDb[(size_t) k] = floorDb;
         curveJitterBase[(size_t) k] = 1.1 * std::cos (3.7 * k);
+
+        const double position = 15.0 * x;
+        const int lower = std::min ((int) position, kNumAnalyserBands - 1);
+        curveX[(size_t) k] = x;
+        curveLowerBand[(size_t) k] = lower;
+        curveUpperBand[(size_t) k] = std::min (lower + 1, kNumAnalyserBands - 1);
+        curveBandFraction[(size_t) k] = position - lower;
     }
 }
 
@@ -429,26 +436,41 @@ void MasterEQProcessor::updateResponseCurve (const MasterEQState& state) noexcep
 void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
 {
     updateResponseCurve (state);
-    for (int k = 0; k < kMasterEQCurvePoints; ++k)
+
+    // Every point's analyser level first, then the sines and logarithms four points at a time.
+    constexpr int points = kMasterEQCurvePoints;
+    static_assert (points % 4 == 0);
+    std::array<double, points> levels;
+    alignas (16) std::array<float, points> sineArguments, logArguments, sines, logs;
+    for (int k = 0; k < points; ++k)
     {
         const auto kk = (size_t) k;
-        const double x = k / (double) (kMasterEQCurvePoints - 1);
+        const auto& lower = analyser[(size_t) curveLowerBand[kk]];
+        const auto& upper = analyser[(size_t) curveUpperBand[kk]];
+        const double b = lower.peak + curveBandFraction[kk] * (upper.peak - lower.peak);
+        levels[kk] = b;
+        sineArguments[kk] = (float) (35.0 * b + 1.9 * k);
+        logArguments[kk] = (float) (2.6 * b);
+    }
+    // A drawn curve: float sine and logarithm without library calls are exact enough here.
+    for (int k = 0; k < points; k += 4)
+    {
+        store4 (sines.data() + k, fastSin (load4 (sineArguments.data() + k)));
+        store4 (logs.data() + k, fastLog10OfNormals (load4 (logArguments.data() + k)));
+    }
 
-        // Analyser peak at this frequency, between the sixteen bands.
-        const double position = 15.0 * x;
-        const int lower = std::min ((int) position, kNumAnalyserBands - 1);
-        const int upper = std::min (lower + 1, kNumAnalyserBands - 1);
-        const double frac = position - lower;
-        const double b = analyser[(size_t) lower].peak + frac * (analyser[(size_t) upper].peak - analyser[(size_t) lower].peak);
+    for (int k = 0; k < points; ++k)
+    {
+        const auto kk = (size_t) k;
+        const double x = curveX[kk];
+        const double b = levels[kk];
 
         double value = curveFloorDb[kk];
         if (b > 0.00003)
         {
-            // A drawn curve: float sine and logarithm without library calls are exact enough here.
-            const double jitter =
-                b > 0.0002 ? 1.6 * fastSin ((float) (35.0 * b + 1.9 * k)) + curveJitterBase[kk] : 0.0;
-            const double levelDb =
-                clampOr (20.0 * fastLog10 ((float) (2.6 * b)) - 16.0 - 10.5 * x + jitter, -112.0, -8.0, -112.0);
+            const double jitter = b > 0.0002 ? 1.6 * sines[kk] + curveJitterBase[kk] : 0.0;
+            const float logLevel = isPositiveNormal (logArguments[kk]) ? logs[kk] : std::log10 (logArguments[kk]);
+            const double levelDb = clampOr (20.0 * logLevel - 16.0 - 10.5 * x + jitter, -112.0, -8.0, -112.0);
             value = std::max (levelDb, value);
         }
 

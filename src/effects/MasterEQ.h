@@ -116,6 +116,9 @@ private:
     std::array<double, kMasterEQCurvePoints> curveFreqHz {};
     std::array<double, kMasterEQCurvePoints> curveFloorDb {};
     std::array<double, kMasterEQCurvePoints> curveJitterBase {};
+    // Each point's place on the 0..1 scale, and the two analyser bands it lies between.
+    std::array<double, kMasterEQCurvePoints> curveX {}, curveBandFraction {};
+    std::array<int, kMasterEQCurvePoints> curveLowerBand {}, curveUpperBand {};
 };
 
 } // namespace Brimlark

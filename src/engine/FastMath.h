@@ -74,11 +74,32 @@ template <typename V> BRIMLARK_SIMD V fastTanh (V x) noexcept
     return select (absOf (x) < kTanhLinear, x, p / q);
 }
 
+namespace fastmath_detail
+{
+constexpr float kSmallestNormal = 1.17549435e-38f;
+constexpr float kLargestFinite = 3.40282347e38f;
+
+// log10 of m 2^exponent with m in 0.707..1.414: ln m = 2 atanh z with z = (m - 1) / (m + 1),
+// |z| <= 0.172, so the z^11 term is below 4e-10.
+template <typename V, typename E> BRIMLARK_SIMD V log10OfParts (V m, E exponent) noexcept
+{
+    const V z = (m - 1.0f) / (m + 1.0f);
+    const V z2 = z * z;
+    const V lnM = 2.0f * z * (1.0f + z2 * (0.333333333f + z2 * (0.2f + z2 * (0.142857143f + z2 * 0.111111111f))));
+    return (lnM + toFloat (exponent) * 0.693147181f) * 0.434294482f;
+}
+} // namespace fastmath_detail
+
+inline bool isPositiveNormal (float x) noexcept
+{
+    return x >= fastmath_detail::kSmallestNormal && x <= fastmath_detail::kLargestFinite;
+}
+
 // log10(x) for one float, within a few float roundings of the library for positive normal
 // arguments; anything else (0, negative, subnormal, infinite, NaN) takes the library's answer.
 inline float fastLog10 (float x) noexcept
 {
-    if (! (x >= 1.17549435e-38f && x <= 3.40282347e38f))
+    if (! isPositiveNormal (x))
         return std::log10 (x);
     const auto bits = __builtin_bit_cast (unsigned, x);
     int exponent = (int) ((bits >> 23) & 0xffu) - 127;
@@ -88,11 +109,18 @@ inline float fastLog10 (float x) noexcept
         m *= 0.5f;
         ++exponent;
     }
-    // ln m = 2 atanh z with z = (m - 1) / (m + 1), |z| <= 0.172: the z^11 term is below 4e-10.
-    const float z = (m - 1.0f) / (m + 1.0f);
-    const float z2 = z * z;
-    const float lnM = 2.0f * z * (1.0f + z2 * (0.333333333f + z2 * (0.2f + z2 * (0.142857143f + z2 * 0.111111111f))));
-    return (lnM + (float) exponent * 0.693147181f) * 0.434294482f;
+    return fastmath_detail::log10OfParts (m, exponent);
+}
+
+// fastLog10 of four positive normal floats (a lane holding anything else gives a meaningless
+// value: check with isPositiveNormal).
+BRIMLARK_SIMD Float4 fastLog10OfNormals (Float4 x) noexcept
+{
+    const Int4 bits = (Int4) x;
+    const Int4 exponent = ((bits >> 23) & 0xff) - 127;
+    const Float4 m = (Float4) ((bits & 0x007fffff) | 0x3f800000); // 1..2
+    const Int4 big = m > 1.41421356f;                             // all ones (-1) where true
+    return fastmath_detail::log10OfParts (select (big, m * 0.5f, m), exponent - big);
 }
 
 } // namespace BRIMLARK_SIMD_TARGET

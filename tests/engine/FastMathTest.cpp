@@ -70,6 +70,12 @@ TEST (FastMathTest, Log10StaysWithinAFewRoundingsAndLeavesOddArgumentsToTheLibra
     EXPECT_TRUE (std::isnan (fastLog10 (-1.0f)));
     EXPECT_TRUE (std::isnan (fastLog10 (std::numeric_limits<float>::quiet_NaN())));
     EXPECT_NEAR (fastLog10 (1.0e-40f), -40.0, 1e-4); // subnormal
+
+    // Four at a time: the same value as one at a time.
+    const Float4 x { 1.0e-20f, 0.5f, 1.41422f, 7.3e15f };
+    const Float4 four = fastLog10OfNormals (x);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (four[i], fastLog10 (x[i]));
 }
 
 } // namespace
