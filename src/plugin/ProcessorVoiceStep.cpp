@@ -5,7 +5,6 @@
 #include "engine/FilterPostStage.h"
 #include "engine/OutputStage.h"
 
-#include <algorithm>
 
 namespace Brimlark
 {
