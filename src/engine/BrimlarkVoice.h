@@ -9,6 +9,7 @@
 #include "engine/StereoMultiFilter.h"
 #include "engine/SubOscState.h"
 #include "engine/SubOscillator.h"
+#include "engine/SynthEnums.h"
 #include "engine/Unison.h"
 #include "engine/UnisonCopies.h"
 #include "engine/VoiceEnvelope.h"
@@ -60,7 +61,7 @@ constexpr int kMaxSourceRun = 8; // samples renderSourceStep renders at most per
 
 // A run of samples of the five sources, channel by channel in mixer channel order (sub, A, B, C,
 // noise), before the voice gain.
-using SourceRun = std::array<std::array<SourceSample, kMaxSourceRun>, 5>;
+using SourceRun = std::array<std::array<SourceSample, kMaxSourceRun>, kNumSourceChannels>;
 
 class BrimlarkVoice
 {
