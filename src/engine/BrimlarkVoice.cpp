@@ -45,6 +45,11 @@ bool readsNeighbour (int warpMode) noexcept
     return warpMode >= (int) WarpMode::CrossFmWave && warpMode <= (int) WarpMode::CrossRing;
 }
 
+bool readsModulator (int warpMode) noexcept
+{
+    return warpMode >= (int) WarpMode::CrossFmWave && warpMode <= (int) WarpMode::SubFm;
+}
+
 float crossModSignal (int warpMode, float noiseMod, float subMod, float neighbourMod) noexcept
 {
     if (warpMode == kWarpTexFm)
@@ -248,6 +253,10 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
     else
         silence (noiseChannel);
 
+    bool pitchHolds = true;
+    for (int j = 1; j < count; ++j)
+        pitchHolds = pitchHolds && voicePitches[j] == voicePitches[0];
+
     for (const size_t o : { 1, 2, 0 })
     {
         if (! runs[o].on)
@@ -258,7 +267,7 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
             continue;
         }
         renderOscRun ((int) o, runs[o], oscs[o], prepared.osc[o], out[noiseChannel].data(), out[subChannel].data(),
-                      out[oscChannel (1)].data(), voicePitches, count, bank, sampleRate, tuningHz,
+                      out[oscChannel (1)].data(), voicePitches, pitchHolds, count, bank, sampleRate, tuningHz,
                       out[oscChannel (o)].data());
     }
 }
@@ -282,13 +291,9 @@ void BrimlarkVoice::renderSubAndNoise (const SubOscState& sub, const NoiseOscSta
 void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc,
                                   const PreparedOscillator& prepared, const SourceSample* noise,
                                   const SourceSample* sub, const SourceSample* neighbour, const float* voicePitches,
-                                  int count, const WavetableBank& bank, float sampleRate,
+                                  bool pitchHolds, int count, const WavetableBank& bank, float sampleRate,
                                   float tuningHz, SourceSample* out) noexcept
 {
-    bool pitchHolds = true;
-    for (int j = 1; j < count; ++j)
-        pitchHolds = pitchHolds && voicePitches[j] == voicePitches[0];
-
     if (! prepared.fusedWavetable || ! pitchHolds)
     {
         for (int j = 0; j < count; ++j)
@@ -311,13 +316,13 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     }
     run.job.steps = unisonStepsFor (oscIndex, *prepared.layout, lastFrequency[o], sampleRate);
 
+    // A slot whose mode hears no modulator gets zeros.
     std::array<float, kMaxSourceRun> mod1 {}, mod2 {}, left {}, right {};
-    for (int j = 0; j < count; ++j)
-    {
-        const auto i = (size_t) j;
-        mod1[i] = finiteOrZero (crossModSignal (prepared.mode1, noise[j].mono, sub[j].mono, neighbour[j].mono));
-        mod2[i] = finiteOrZero (crossModSignal (prepared.mode2, noise[j].mono, sub[j].mono, neighbour[j].mono));
-    }
+    const bool hears1 = readsModulator (prepared.mode1), hears2 = readsModulator (prepared.mode2);
+    for (int j = 0; hears1 && j < count; ++j)
+        mod1[(size_t) j] = finiteOrZero (crossModSignal (prepared.mode1, noise[j].mono, sub[j].mono, neighbour[j].mono));
+    for (int j = 0; hears2 && j < count; ++j)
+        mod2[(size_t) j] = finiteOrZero (crossModSignal (prepared.mode2, noise[j].mono, sub[j].mono, neighbour[j].mono));
     renderWavetableCopyRun (run.job, count, mod1.data(), mod2.data(), left.data(), right.data());
     for (int j = 0; j < count; ++j)
     {

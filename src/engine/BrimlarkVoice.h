@@ -161,10 +161,11 @@ private:
     void beginOscRun (OscRun& run, int oscIndex, const PreparedOscillator& prepared, float sampleRate) noexcept;
 
     // `count` samples of main oscillator `oscIndex` on its own: the mono outputs of noise, sub and
-    // neighbour are the three cross-modulation signals of each sample.
+    // neighbour are the three cross-modulation signals of each sample; `pitchHolds` says every
+    // voice pitch of the run is the same.
     void renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc, const PreparedOscillator& prepared,
                        const SourceSample* noise, const SourceSample* sub, const SourceSample* neighbour,
-                       const float* voicePitches, int count,
+                       const float* voicePitches, bool pitchHolds, int count,
                        const WavetableBank& bank, float sampleRate, float tuningHz, SourceSample* out) noexcept;
 
     // One sample of main oscillator `oscIndex` (0 A, 1 B, 2 C). `noiseMod`, `subMod` and
@@ -205,6 +206,10 @@ PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& os
 
 // Whether a warp mode's modulator is the neighbour oscillator (X-FM, X-PHASE, X-AMP, X-RING).
 bool readsNeighbour (int warpMode) noexcept;
+
+// Whether a warp mode hears a modulator at all (the neighbour modes, TEX-FM and SUB-FM); the
+// others ignore it.
+bool readsModulator (int warpMode) noexcept;
 
 // Picks a warp slot's cross-modulation signal: the noise for TEX-FM, the sub for SUB-FM, else
 // the neighbour oscillator.

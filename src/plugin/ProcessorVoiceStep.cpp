@@ -115,6 +115,10 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         {
             // A copy, so the sums written below cannot be taken for changes to the plan.
             const SourceChannelPlan plan = plans[(size_t) ch];
+            const bool toFilter = plan.dest == (int) RouteDest::Filter1 || plan.dest == (int) RouteDest::Filter2
+                                  || plan.dest == (int) RouteDest::Filter1And2;
+            if (! plan.on && ! toFilter)
+                continue; // silent and bypassing the filters: adds nothing anywhere
             std::array<StereoPair, kControlInterval> out {};
             if (plan.on)
                 for (int j = 0; j < rendered; ++j)
