@@ -308,13 +308,7 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     const float pitch = prepared.pitchBase + voicePitches[0] + prepared.coarse + prepared.pitchMod;
     for (int j = 0; j < count; ++j)
         oscTime[o] += run.secondsPerSample;
-    if (lastPitch[o] != pitch || lastTuningHz[o] != tuningHz)
-    {
-        lastPitch[o] = pitch;
-        lastTuningHz[o] = tuningHz;
-        lastFrequency[o] = pitchToFrequency (tuningHz, pitch);
-    }
-    run.job.steps = unisonStepsFor (oscIndex, *prepared.layout, lastFrequency[o], sampleRate);
+    run.job.steps = unisonStepsFor (oscIndex, *prepared.layout, frequencyFor (oscIndex, pitch, tuningHz), sampleRate);
 
     // A slot whose mode hears no modulator gets zeros.
     std::array<float, kMaxSourceRun> mod1 {}, mod2 {}, left {}, right {};
@@ -398,15 +392,8 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, OscRun& run, const Main
 
     oscTime[o] += run.secondsPerSample;
 
-    // One exponential per oscillator, and only when its pitch moves; each copy scales it by its
-    // detune ratio.
-    if (lastPitch[o] != pitch || lastTuningHz[o] != tuningHz)
-    {
-        lastPitch[o] = pitch;
-        lastTuningHz[o] = tuningHz;
-        lastFrequency[o] = pitchToFrequency (tuningHz, pitch);
-    }
-    const float* steps = unisonStepsFor (oscIndex, *prepared.layout, lastFrequency[o], sampleRate);
+    const float* steps =
+        unisonStepsFor (oscIndex, *prepared.layout, frequencyFor (oscIndex, pitch, tuningHz), sampleRate);
 
     float sumLeft = 0.0f, sumRight = 0.0f;
     if (prepared.fusedWavetable)

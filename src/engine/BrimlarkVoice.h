@@ -187,6 +187,20 @@ private:
     const float* unisonStepsFor (int oscIndex, const UnisonLayout& layout, float baseFrequency,
                                  float sampleRate) noexcept;
 
+    // Oscillator `oscIndex`'s frequency at `pitch`: one exponential per oscillator, and only when
+    // its pitch moves (each copy scales it by its detune ratio).
+    float frequencyFor (int oscIndex, float pitch, float tuningHz) noexcept
+    {
+        const auto o = (size_t) oscIndex;
+        if (lastPitch[o] != pitch || lastTuningHz[o] != tuningHz)
+        {
+            lastPitch[o] = pitch;
+            lastTuningHz[o] = tuningHz;
+            lastFrequency[o] = pitchToFrequency (tuningHz, pitch);
+        }
+        return lastFrequency[o];
+    }
+
     std::array<UnisonSteps, kNumMainOscs> unisonSteps {};
     // The last pitch and tuning each oscillator turned into a frequency, and that frequency.
     std::array<float, kNumMainOscs> lastPitch {}, lastTuningHz {}, lastFrequency {};
