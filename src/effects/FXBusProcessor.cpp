@@ -103,26 +103,38 @@ void FXBusProcessor::reset() noexcept
 void FXBusProcessor::processStereoSample (float& left, float& right, const FXBusState& bus, float sampleRate,
                                           float bpm, const EffectiveUnitParams* effective) noexcept
 {
+    processStereoRun (&left, &right, 1, bus, sampleRate, bpm, effective);
+}
+
+void FXBusProcessor::processStereoRun (float* left, float* right, int count, const FXBusState& bus, float sampleRate,
+                                       float bpm, const EffectiveUnitParams* effective) noexcept
+{
+    for (; count > kMaxFXRun; count -= kMaxFXRun, left += kMaxFXRun, right += kMaxFXRun)
+        processStereoRun (left, right, kMaxFXRun, bus, sampleRate, bpm, effective);
+
     // A non-finite input would poison every delay line of the chain; the bus hears silence.
-    if (! std::isfinite (left) || ! std::isfinite (right))
-        left = right = 0.0f;
+    for (int i = 0; i < count; ++i)
+        if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
+            left[i] = right[i] = 0.0f;
 
     const float sr = usableSampleRate (sampleRate);
     const auto n = std::min (bus.chainOrder.size(), slots.size());
+    if (n == 0 || count <= 0)
+        return;
 
+    // Each unit runs over the whole run before the next one: a unit keeps only its own state, so
+    // every sample comes out as in one call per sample. The meters follow afterwards in that order.
+    std::array<std::array<float, kMaxFXRun>, kMaxChainUnits> unitPeaks;
+    std::array<bool, kMaxChainUnits> ran {};
+    std::array<int, kMaxChainUnits> types {};
     for (std::size_t j = 0; j < n; ++j)
     {
         const int typeIndex = (int) bus.chainOrder[j];
-        const bool knownType = isValidFXUnitType (typeIndex);
+        types[j] = typeIndex;
         const FXUnitParams& stored = effective != nullptr ? (*effective)[j] : bus.getEffectiveSlotParams (j);
-
-        if (! stored.enabled || ! knownType)
-        {
-            slotMeters[j] *= kBypassedMeterDecay;
-            if (knownType)
-                typeMeters[(std::size_t) typeIndex] *= kBypassedMeterDecay;
+        if (! stored.enabled || ! isValidFXUnitType (typeIndex))
             continue;
-        }
+        ran[j] = true;
 
         const auto type = (FXUnitType) typeIndex;
         if (stored.mix > kUnitMixGate)
@@ -136,30 +148,49 @@ void FXBusProcessor::processStereoSample (float& left, float& right, const FXBus
                 params = &sanitised;
             }
 
-            const float dryL = left, dryR = right;
-            runUnit (type, left, right, *params, slots[j], sr, bpm);
+            for (int i = 0; i < count; ++i)
+            {
+                const float dryL = left[i], dryR = right[i];
+                runUnit (type, left[i], right[i], *params, slots[j], sr, bpm);
 
-            if (! std::isfinite (left) || ! std::isfinite (right))
-            {
-                // Start the unit again from rest rather than let it ring non-finite forever.
-                slots[j].clearUnitState (typeIndex);
-                left = dryL;
-                right = dryR;
-            }
-            else if (type == FXUnitType::Compressor)
-                compressorMeters = slots[j].compressorMeters;
-            else if (type == FXUnitType::StereoImager)
-            {
-                scopeIndex = slots[j].goniometerIndex;
-                scopeSlot = (int) j;
+                if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
+                {
+                    // Start the unit again from rest rather than let it ring non-finite forever.
+                    slots[j].clearUnitState (typeIndex);
+                    left[i] = dryL;
+                    right[i] = dryR;
+                }
+                else if (type == FXUnitType::Compressor)
+                    compressorMeters = slots[j].compressorMeters;
+                else if (type == FXUnitType::StereoImager)
+                {
+                    scopeIndex = slots[j].goniometerIndex;
+                    scopeSlot = (int) j;
+                }
             }
         }
 
-        const float peak = std::max (std::abs (left), std::abs (right));
-        slotMeters[j] = std::max (slotMeters[j] * kActiveMeterDecay, peak);
-        auto& typeMeter = typeMeters[(std::size_t) typeIndex];
-        typeMeter = std::max (typeMeter * kActiveMeterDecay, peak);
+        for (int i = 0; i < count; ++i)
+            unitPeaks[j][(size_t) i] = std::max (std::abs (left[i]), std::abs (right[i]));
     }
+
+    for (int i = 0; i < count; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+        {
+            const int typeIndex = types[j];
+            const bool knownType = isValidFXUnitType (typeIndex);
+            if (! ran[j])
+            {
+                slotMeters[j] *= kBypassedMeterDecay;
+                if (knownType)
+                    typeMeters[(std::size_t) typeIndex] *= kBypassedMeterDecay;
+                continue;
+            }
+            const float peak = unitPeaks[j][(size_t) i];
+            slotMeters[j] = std::max (slotMeters[j] * kActiveMeterDecay, peak);
+            auto& typeMeter = typeMeters[(std::size_t) typeIndex];
+            typeMeter = std::max (typeMeter * kActiveMeterDecay, peak);
+        }
 }
 
 FXUnitParams getModulatedFXUnitParams (int type, const FXUnitParams& params, const ModulationSlot* slots,

@@ -23,10 +23,17 @@ constexpr float kUnitMixGate = 0.001f;
 class FXBusProcessor
 {
 public:
+    // The longest run a chain processes in one piece.
+    static constexpr int kMaxFXRun = 16;
+
     // Runs the chain on one stereo sample in place. effective holds the record in effect at each
     // position (see buildEffectiveUnitParams); null reads the bus's records unmodulated.
     void processStereoSample (float& left, float& right, const FXBusState& bus, float sampleRate, float bpm,
                               const EffectiveUnitParams* effective) noexcept;
+
+    // The same for a run of samples with the same records.
+    void processStereoRun (float* left, float* right, int count, const FXBusState& bus, float sampleRate, float bpm,
+                           const EffectiveUnitParams* effective) noexcept;
 
     void reset() noexcept;
 

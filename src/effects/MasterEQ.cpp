@@ -116,6 +116,15 @@ namespace
     }
 
     float finiteSample (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+    void biquadRun (const BiquadCoefficients& c, BiquadState& state, float* x, int count) noexcept
+    {
+        float s1 = state.s1, s2 = state.s2;
+        for (int j = 0; j < count; ++j)
+            x[j] = processBiquad (c, s1, s2, x[j]);
+        state.s1 = s1;
+        state.s2 = s2;
+    }
 } // namespace
 
 //==============================================================================
@@ -359,17 +368,20 @@ void MasterEQProcessor::runAnalyser (float mono, float sampleRate) noexcept
         }
     }
 
-    for (int j = 0; j < kNumAnalyserBands; ++j)
+    // Each band on its own, four to a vector: the same arithmetic as one band at a time.
+    const Float4 m { mono, mono, mono, mono };
+    for (int v = 0; v < AnalyserBands::kVectors; ++v)
     {
-        auto& a = analyser[(size_t) j];
-        const float d = analyserCoefficient[(size_t) j];
-        a.bp += d * (mono - a.lp - 0.55f * a.bp);
-        a.lp += d * a.bp;
-        const float level = std::fabs (a.bp);
-        if (level > a.peak)
-            a.peak += 0.25f * (level - a.peak);
-        else
-            a.peak *= 0.9965f;
+        const int j = 4 * v;
+        const Float4 d = load4 (analyserCoefficient.data() + j);
+        Float4 lp = load4 (analyser.lp.data() + j), bp = load4 (analyser.bp.data() + j);
+        const Float4 peak = load4 (analyser.peak.data() + j);
+        bp += d * (m - lp - 0.55f * bp);
+        lp += d * bp;
+        const Float4 level = absOf (bp);
+        store4 (analyser.bp.data() + j, bp);
+        store4 (analyser.lp.data() + j, lp);
+        store4 (analyser.peak.data() + j, select (level > peak, peak + 0.25f * (level - peak), peak * 0.9965f));
     }
 }
 
@@ -405,6 +417,8 @@ void MasterEQProcessor::updateBands (MasterEQState& state, float mono, float sam
             continue; // a static band keeps its coefficients
         runtime.coefficients = masterEQCoefficients (targets[i], sampleRate);
         runtime.twoSections = targets[i].slope >= kEQSlope24 && isShelfOrCut (targets[i].shape);
+        const auto& c = runtime.coefficients;
+        runtime.identity = c.b0 == 1.0f && c.b1 == c.a1 && c.b2 == c.a2;
         runtime.coefficientTarget = targets[i];
         runtime.coefficientRate = sampleRate;
     }
@@ -445,9 +459,9 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
     for (int k = 0; k < points; ++k)
     {
         const auto kk = (size_t) k;
-        const auto& lower = analyser[(size_t) curveLowerBand[kk]];
-        const auto& upper = analyser[(size_t) curveUpperBand[kk]];
-        const double b = lower.peak + curveBandFraction[kk] * (upper.peak - lower.peak);
+        const float lower = analyser.peak[(size_t) curveLowerBand[kk]];
+        const float upper = analyser.peak[(size_t) curveUpperBand[kk]];
+        const double b = lower + curveBandFraction[kk] * (upper - lower);
         levels[kk] = b;
         sineArguments[kk] = (float) (35.0 * b + 1.9 * k);
         logArguments[kk] = (float) (2.6 * b);
@@ -480,69 +494,9 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
     }
 }
 
-void MasterEQProcessor::filterBand (BandRuntime& band, int stereoMode, float& left, float& right) noexcept
+void MasterEQProcessor::filterRun (float* left, float* right, int count, const MasterEQState& state) noexcept
 {
-    const auto& c = band.coefficients;
-    auto& first = band.sections[0];
-    switch (stereoMode)
-    {
-        case kEQLeft:
-            left = processBiquad (c, first[0].s1, first[0].s2, left);
-            break;
-        case kEQRight:
-            right = processBiquad (c, first[1].s1, first[1].s2, right);
-            break;
-        case kEQMid:
-        {
-            const float mid = processBiquad (c, first[0].s1, first[0].s2, 0.5f * (left + right));
-            const float side = 0.5f * (left - right);
-            left = mid + side;
-            right = mid - side;
-            break;
-        }
-        case kEQSide:
-        {
-            const float mid = 0.5f * (left + right);
-            const float side = processBiquad (c, first[0].s1, first[0].s2, 0.5f * (left - right));
-            left = mid + side;
-            right = mid - side;
-            break;
-        }
-        default:
-        {
-            left = processBiquad (c, first[0].s1, first[0].s2, left);
-            right = processBiquad (c, first[1].s1, first[1].s2, right);
-            if (band.twoSections)
-            {
-                auto& second = band.sections[1];
-                left = processBiquad (c, second[0].s1, second[0].s2, left);
-                right = processBiquad (c, second[1].s1, second[1].s2, right);
-            }
-            break;
-        }
-    }
-}
-
-void MasterEQProcessor::processStereoSample (float& left, float& right, MasterEQState& state, float sampleRate) noexcept
-{
-    // A non-finite input would stick in every filter state below; it passes as silence.
-    left = finiteSample (left);
-    right = finiteSample (right);
-    const float sr = validSampleRate (sampleRate);
-    const float mono = 0.5f * (left + right);
-
-    if (analyserCounter == 0)
-        runAnalyser (mono, sr);
-    analyserCounter = (analyserCounter + 1) % kAnalyserInterval;
-
-    if (--updateCountdown <= 0)
-    {
-        updateCountdown = kUpdateInterval;
-        updateBands (state, mono, sr);
-        updateCurves (state);
-    }
-
-    if (! state.enabled)
+    if (! state.enabled || count <= 0)
         return;
 
     float compensationSum = 0.0f;
@@ -551,9 +505,53 @@ void MasterEQProcessor::processStereoSample (float& left, float& right, MasterEQ
         const auto& band = state.bands[i];
         if (! band.enabled)
             continue;
-        filterBand (bandRuntime[i], std::clamp (band.stereoMode, 0, kNumEQStereoModes - 1), left, right);
         if (countsForAutoGain (std::clamp (band.shape, 0, kNumEQShapes - 1)) && ! std::isnan (band.gainDb))
             compensationSum += 0.14f * band.gainDb;
+
+        auto& runtime = bandRuntime[i];
+        if (runtime.identity && statesAtRest (runtime))
+            continue;
+        const auto& c = runtime.coefficients;
+        auto& first = runtime.sections[0];
+        switch (std::clamp (band.stereoMode, 0, kNumEQStereoModes - 1))
+        {
+            case kEQLeft:
+                biquadRun (c, first[0], left, count);
+                break;
+            case kEQRight:
+                biquadRun (c, first[1], right, count);
+                break;
+            case kEQMid:
+            case kEQSide:
+            {
+                const bool mid = band.stereoMode == kEQMid;
+                std::array<float, kMaxEQRun> filtered, kept;
+                for (int j = 0; j < count; ++j)
+                {
+                    const float m = 0.5f * (left[j] + right[j]), sd = 0.5f * (left[j] - right[j]);
+                    filtered[(size_t) j] = mid ? m : sd;
+                    kept[(size_t) j] = mid ? sd : m;
+                }
+                biquadRun (c, first[0], filtered.data(), count);
+                for (int j = 0; j < count; ++j)
+                {
+                    const float m = mid ? filtered[(size_t) j] : kept[(size_t) j];
+                    const float sd = mid ? kept[(size_t) j] : filtered[(size_t) j];
+                    left[j] = m + sd;
+                    right[j] = m - sd;
+                }
+                break;
+            }
+            default:
+                biquadRun (c, first[0], left, count);
+                biquadRun (c, first[1], right, count);
+                if (runtime.twoSections)
+                {
+                    biquadRun (c, runtime.sections[1][0], left, count);
+                    biquadRun (c, runtime.sections[1][1], right, count);
+                }
+                break;
+        }
     }
 
     if (state.autoGain)
@@ -563,9 +561,51 @@ void MasterEQProcessor::processStereoSample (float& left, float& right, MasterEQ
             lastCompensationSum = compensationSum;
             lastCompensationFactor = masterEQAutoGainFactor (compensationSum);
         }
-        left *= lastCompensationFactor;
-        right *= lastCompensationFactor;
+        for (int j = 0; j < count; ++j)
+        {
+            left[j] *= lastCompensationFactor;
+            right[j] *= lastCompensationFactor;
+        }
     }
+}
+
+void MasterEQProcessor::processStereoSample (float& left, float& right, MasterEQState& state, float sampleRate) noexcept
+{
+    processStereoRun (&left, &right, 1, state, sampleRate);
+}
+
+void MasterEQProcessor::processStereoRun (float* left, float* right, int count, MasterEQState& state,
+                                          float sampleRate) noexcept
+{
+    const float sr = validSampleRate (sampleRate);
+    // Runs longer than the scratch space go in pieces.
+    for (; count > kMaxEQRun; count -= kMaxEQRun, left += kMaxEQRun, right += kMaxEQRun)
+        processStereoRun (left, right, kMaxEQRun, state, sr);
+
+    // The analyser and the updates hear the input, so they run ahead of the filters; the samples
+    // before an update are filtered with the coefficients they had.
+    int filtered = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        // A non-finite input would stick in every filter state; it passes as silence.
+        left[j] = finiteSample (left[j]);
+        right[j] = finiteSample (right[j]);
+        const float mono = 0.5f * (left[j] + right[j]);
+
+        if (analyserCounter == 0)
+            runAnalyser (mono, sr);
+        analyserCounter = (analyserCounter + 1) % kAnalyserInterval;
+
+        if (--updateCountdown <= 0)
+        {
+            filterRun (left + filtered, right + filtered, j - filtered, state);
+            filtered = j;
+            updateCountdown = kUpdateInterval;
+            updateBands (state, mono, sr);
+            updateCurves (state);
+        }
+    }
+    filterRun (left + filtered, right + filtered, count - filtered, state);
 }
 
 } // namespace Brimlark

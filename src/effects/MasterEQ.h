@@ -14,6 +14,12 @@ struct BiquadCoefficients
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
 };
 
+// The two states of one biquad section on one channel (transposed direct form II).
+struct BiquadState
+{
+    float s1 = 0.0f, s2 = 0.0f;
+};
+
 // A band as it is played: its settings after modulation, dynamics and limits.
 struct MasterEQBandTarget
 {
@@ -52,14 +58,16 @@ public:
     // and the analyser curves in `state`.
     void processStereoSample (float& left, float& right, MasterEQState& state, float sampleRate) noexcept;
 
+    // The same for a run of samples, band by band; every sample comes out as one call per sample
+    // would give it.
+    void processStereoRun (float* left, float* right, int count, MasterEQState& state, float sampleRate) noexcept;
+
     // Clears filter states, followers and the analyser (with the processor's reset only).
     void reset() noexcept;
 
 private:
-    struct BiquadState
-    {
-        float s1 = 0.0f, s2 = 0.0f;
-    };
+    // The longest run filtered in one piece.
+    static constexpr int kMaxEQRun = 64;
 
     // What a band's target is worked out from; the target is kept while these hold.
     struct BandInputs
@@ -77,6 +85,9 @@ private:
         bool targetValid = false;
         BiquadCoefficients coefficients;
         bool twoSections = false;
+        // b0 1 with the feedback terms equal to the feed-forward ones: a band at 0 dB. With zero
+        // states it gives its input back to the bit, so it is skipped until a state moves.
+        bool identity = false;
         // [section][channel]; mid and side modes use channel 0.
         std::array<std::array<BiquadState, 2>, 2> sections {};
         float follower = 0.0f;
@@ -85,16 +96,28 @@ private:
         float coefficientRate = 0.0f;
     };
 
-    struct AnalyserBand
+    // The analyser's band-pass filters, four bands to a vector.
+    static bool statesAtRest (const BandRuntime& band) noexcept
     {
-        float lp = 0.0f, bp = 0.0f, peak = 0.0f;
+        for (const auto& section : band.sections)
+            for (const auto& channel : section)
+                if (channel.s1 != 0.0f || channel.s2 != 0.0f)
+                    return false;
+        return true;
+    }
+
+    struct AnalyserBands
+    {
+        static constexpr int kVectors = kNumAnalyserBands / 4;
+        alignas (16) std::array<float, kNumAnalyserBands> lp {}, bp {}, peak {};
     };
 
     void runAnalyser (float mono, float sampleRate) noexcept;
     void updateBands (MasterEQState& state, float mono, float sampleRate) noexcept;
     void updateCurves (MasterEQState& state) noexcept;
     void updateResponseCurve (const MasterEQState& state) noexcept;
-    void filterBand (BandRuntime& band, int stereoMode, float& left, float& right) noexcept;
+    // Filters the samples between two coefficient updates.
+    void filterRun (float* left, float* right, int count, const MasterEQState& state) noexcept;
 
     std::array<BandRuntime, kNumMasterEQBands> bandRuntime {};
     std::array<MasterEQBandTarget, kNumMasterEQBands> targets {};
@@ -104,7 +127,7 @@ private:
     std::array<bool, kNumMasterEQBands> responseBandsOn {};
     bool responseEqOn = false;
     bool responseValid = false;
-    std::array<AnalyserBand, kNumAnalyserBands> analyser {};
+    AnalyserBands analyser {};
     std::array<float, kNumAnalyserBands> analyserCoefficient {};
     float analyserSampleRate = 0.0f;
     int updateCountdown = 0;

@@ -197,8 +197,8 @@ private:
     // Every sounding voice for the step's samples into stepSums; solo and routing come from the
     // control step's channel plans.
     void renderVoiceStep (int numSamples, StripPeaks& peaks);
-    StereoPair mixBuses (MixBuses& buses, StereoPair filter1Sum, StereoPair filter2Sum, const RouteWeights& weights1,
-                         const RouteWeights& weights2, const SoloState& solo, StripPeaks& peaks);
+    // The step's filter sums, bus strips, main bus and output strip into the output samples.
+    void mixBusStep (int numSamples, StripPeaks& peaks, float* left, float* right);
     void finishBlockMeters (const StripPeaks& peaks);
     void noteOn (int rawNote, int velocity);
     void noteOff (int rawNote);

@@ -105,72 +105,101 @@ void BrimlarkAudioProcessor::prepareVoiceStep()
     stripPlans[kChannelOutput] = planStripGain (mixerStrips[kChannelOutput], true);
 }
 
-StereoPair BrimlarkAudioProcessor::mixBuses (MixBuses& buses, StereoPair filter1Sum, StereoPair filter2Sum,
-                                             const RouteWeights& weights1, const RouteWeights& weights2,
-                                             const SoloState& solo, StripPeaks& peaks)
+void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, float* left, float* right)
 {
+    // Stage by stage over the step's samples: the filter strips feed the buses, bus 1 may feed bus 2,
+    // both return to the main bus; nothing feeds back within a step, so every sample comes out as
+    // when the stages ran sample by sample.
     const float sr = (float) currentSampleRate;
     const auto bpm = (float) currentBpm;
     const auto flags = busSourceFlags();
+    const auto& solo = stepSolo;
+    auto& sums = stepSums;
 
-    const auto f1 = applyStripGain (filter1Sum, stripPlans[kChannelFilter1]);
-    const auto f2 = applyStripGain (filter2Sum, stripPlans[kChannelFilter2]);
-    trackPeak (peaks[kChannelFilter1], f1);
-    trackPeak (peaks[kChannelFilter2], f2);
-    routeFilterSum (buses, f1, mixerStrips[kChannelFilter1], kChannelFilter1, weights1, flags);
-    routeFilterSum (buses, f2, mixerStrips[kChannelFilter2], kChannelFilter2, weights2, flags);
-
+    std::array<float, kNumFXBuses> parallelSends {};
     for (int b = 1; b <= 2; ++b)
+        parallelSends[(size_t) b] = fxBuses[(size_t) b].parallelSend;
+
+    for (int j = 0; j < numSamples; ++j)
     {
-        const float send = fxBuses[(size_t) b].parallelSend;
-        if (send > kParallelSendThreshold)
-            (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, std::fmin (send, 1.0f));
+        const auto s = (size_t) j;
+        auto& buses = sums.buses[s];
+        const auto f1 = applyStripGain (sums.filter1[s], stripPlans[kChannelFilter1]);
+        const auto f2 = applyStripGain (sums.filter2[s], stripPlans[kChannelFilter2]);
+        trackPeak (peaks[kChannelFilter1], f1);
+        trackPeak (peaks[kChannelFilter2], f2);
+        routeFilterSum (buses, f1, mixerStrips[kChannelFilter1], kChannelFilter1, sums.weights1[s], flags);
+        routeFilterSum (buses, f2, mixerStrips[kChannelFilter2], kChannelFilter2, sums.weights2[s], flags);
+
+        for (int b = 1; b <= 2; ++b)
+        {
+            const float send = parallelSends[(size_t) b];
+            if (send > kParallelSendThreshold)
+                (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, std::fmin (send, 1.0f));
+        }
     }
 
-    StereoPair mainReturn;
-
-    auto runBus = [&] (int busIndex, StereoPair input, int channel)
+    std::array<StereoPair, kControlInterval> mainReturn {};
+    std::array<float, kControlInterval> busLeft, busRight;
+    // One bus strip over the step: its chain unless muted, then its gain; gives the strip's output.
+    auto runBus = [&] (int busIndex, int channel, StereoPair MixBuses::*input)
     {
-        const auto& strip = mixerStrips[(size_t) channel];
-        if (! strip.mute)
-            fxProcessors[(size_t) busIndex]->processStereoSample (input.left, input.right, fxBuses[(size_t) busIndex], sr,
-                                                                 bpm, &effectiveUnits[(size_t) busIndex]);
-        const auto out = applyStripGain (input, stripPlans[(size_t) channel]);
-        trackPeak (peaks[(size_t) channel], out);
-        return out;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            busLeft[(size_t) j] = (sums.buses[(size_t) j].*input).left;
+            busRight[(size_t) j] = (sums.buses[(size_t) j].*input).right;
+        }
+        if (! mixerStrips[(size_t) channel].mute)
+            fxProcessors[(size_t) busIndex]->processStereoRun (busLeft.data(), busRight.data(), numSamples,
+                                                               fxBuses[(size_t) busIndex], sr, bpm,
+                                                               &effectiveUnits[(size_t) busIndex]);
     };
 
-    const auto bus1 = runBus (1, buses.bus1, kChannelBus1);
-    switch (mixerStrips[kChannelBus1].dest)
+    runBus (1, kChannelBus1, &MixBuses::bus1);
+    const int bus1Dest = mixerStrips[kChannelBus1].dest;
+    for (int j = 0; j < numSamples; ++j)
     {
-        case (int) RouteDest::Bus2:
-            buses.bus2.add (bus1);
-            break;
-        case (int) RouteDest::DirectOut:
-            buses.directOut.add (bus1);
-            break;
-        default:
-            mainReturn.add (bus1);
-            break;
+        const auto s = (size_t) j;
+        const auto out = applyStripGain ({ busLeft[s], busRight[s] }, stripPlans[kChannelBus1]);
+        trackPeak (peaks[kChannelBus1], out);
+        if (bus1Dest == (int) RouteDest::Bus2)
+            sums.buses[s].bus2.add (out);
+        else if (bus1Dest == (int) RouteDest::DirectOut)
+            sums.buses[s].directOut.add (out);
+        else
+            mainReturn[s].add (out);
     }
 
-    const auto bus2 = runBus (2, buses.bus2, kChannelBus2);
-    if (mixerStrips[kChannelBus2].dest == (int) RouteDest::DirectOut)
-        buses.directOut.add (bus2);
-    else
-        mainReturn.add (bus2);
+    runBus (2, kChannelBus2, &MixBuses::bus2);
+    const bool bus2Direct = mixerStrips[kChannelBus2].dest == (int) RouteDest::DirectOut;
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto s = (size_t) j;
+        const auto out = applyStripGain ({ busLeft[s], busRight[s] }, stripPlans[kChannelBus2]);
+        trackPeak (peaks[kChannelBus2], out);
+        if (bus2Direct)
+            sums.buses[s].directOut.add (out);
+        else
+            mainReturn[s].add (out);
 
-    // Soloing a bus strip drops the main-bus sum but keeps the bus returns.
-    StereoPair main = mainReturn;
-    if (! solo.busSolo)
-        main.add (buses.mainBus);
+        // Soloing a bus strip drops the main-bus sum but keeps the bus returns.
+        StereoPair main = mainReturn[s];
+        if (! solo.busSolo)
+            main.add (sums.buses[s].mainBus);
+        left[j] = main.left;
+        right[j] = main.right;
+    }
 
     const auto& outputStrip = mixerStrips[kChannelOutput];
     if (! outputStrip.mute && outputStrip.dest != (int) RouteDest::DirectOut)
-        fxProcessors[0]->processStereoSample (main.left, main.right, fxBuses[0], sr, bpm, &effectiveUnits[0]);
-    main = applyStripGain (main, stripPlans[kChannelOutput]);
-    main.add (buses.directOut);
-    return main;
+        fxProcessors[0]->processStereoRun (left, right, numSamples, fxBuses[0], sr, bpm, &effectiveUnits[0]);
+    for (int j = 0; j < numSamples; ++j)
+    {
+        auto main = applyStripGain ({ left[j], right[j] }, stripPlans[kChannelOutput]);
+        main.add (sums.buses[(size_t) j].directOut);
+        left[j] = main.left;
+        right[j] = main.right;
+    }
 }
 
 void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -187,37 +216,38 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         runControlStep();
         renderVoiceStep (stepSamples, peaks);
 
+        std::array<float, kControlInterval> left, right;
+        mixBusStep (stepSamples, peaks, left.data(), right.data());
+
+        // Steps start on multiples of the control interval, so only a step's first sample can fall
+        // on the equaliser's modulation interval.
+        static_assert (kMasterEqModInterval % kControlInterval == 0);
+        if (start % kMasterEqModInterval == 0)
+        {
+            for (int b = 0; b < kNumMasterEQBands; ++b)
+            {
+                auto& band = masterEQ.bands[(size_t) b];
+                const int base = (int) ModDestination::MasterEqB1Freq + 3 * b;
+                band.freqMod = destinationSums[(size_t) base];
+                band.gainMod = destinationSums[(size_t) base + 1];
+                band.qMod = destinationSums[(size_t) base + 2];
+            }
+        }
+        masterEQProcessor.processStereoRun (left.data(), right.data(), stepSamples, masterEQ, sr);
+
+        const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
         for (int j = 0; j < stepSamples; ++j)
         {
             const int i = start + j;
-            const auto s = (size_t) j;
-            auto out = mixBuses (stepSums.buses[s], stepSums.filter1[s], stepSums.filter2[s], stepSums.weights1[s],
-                                 stepSums.weights2[s], stepSolo, peaks);
+            const float l = softClip (gain * left[(size_t) j]);
+            const float r = softClip (gain * right[(size_t) j]);
 
-            if (i % kMasterEqModInterval == 0)
-            {
-                for (int b = 0; b < kNumMasterEQBands; ++b)
-                {
-                    auto& band = masterEQ.bands[(size_t) b];
-                    const int base = (int) ModDestination::MasterEqB1Freq + 3 * b;
-                    band.freqMod = destinationSums[(size_t) base];
-                    band.gainMod = destinationSums[(size_t) base + 1];
-                    band.qMod = destinationSums[(size_t) base + 2];
-                }
-            }
-            masterEQProcessor.processStereoSample (out.left, out.right, masterEQ, sr);
-
-            const float gain =
-                effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
-            const float left = softClip (gain * out.left);
-            const float right = softClip (gain * out.right);
-
-            outLeft[i] = left;
+            outLeft[i] = l;
             if (outRight != nullptr)
-                outRight[i] = right;
+                outRight[i] = r;
 
-            trackPeak (peaks[kChannelOutput], { left, right });
-            scopeRing[(size_t) scopeWritePos] = (left + right) * 0.5f;
+            trackPeak (peaks[kChannelOutput], { l, r });
+            scopeRing[(size_t) scopeWritePos] = (l + r) * 0.5f;
             scopeWritePos = (scopeWritePos + 1) % kScopeSize;
         }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace Brimlark
 {
@@ -164,6 +165,39 @@ TEST_F (FXBusProcessorTest, UnknownTypesAndNonFiniteInputPassSafely)
     std::tie (l, r) = process (std::numeric_limits<float>::quiet_NaN(), 0.5f);
     EXPECT_EQ (l, 0.0f);
     EXPECT_EQ (r, 0.0f);
+}
+
+TEST_F (FXBusProcessorTest, RunsGiveWhatOneCallPerSampleGives)
+{
+    // Units with state and feedback, a bypassed one, and two of a type sharing a type meter.
+    for (const auto type : { T::Chorus, T::Delay, T::Distortion, T::Compressor, T::Distortion })
+        bus.addUnitToChain (type, true);
+    bus.getSlotParams (2).enabled = false;
+    auto bySample = std::make_unique<FXBusProcessor>();
+    bySample->reset();
+
+    juce::Random random (3);
+    const int lengths[] = { 1, 8, 3, 16, 40, 5 };
+    for (int r = 0; r < 60; ++r)
+    {
+        const int length = lengths[(size_t) r % std::size (lengths)];
+        std::vector<float> left, right;
+        for (int i = 0; i < length; ++i)
+        {
+            left.push_back (0.6f * (2.0f * random.nextFloat() - 1.0f));
+            right.push_back (0.6f * (2.0f * random.nextFloat() - 1.0f));
+        }
+        auto sampleLeft = left, sampleRight = right;
+        processor->processStereoRun (left.data(), right.data(), length, bus, kSr, 120.0f, nullptr);
+        for (int i = 0; i < length; ++i)
+            bySample->processStereoSample (sampleLeft[(size_t) i], sampleRight[(size_t) i], bus, kSr, 120.0f, nullptr);
+        ASSERT_EQ (left, sampleLeft) << r;
+        ASSERT_EQ (right, sampleRight) << r;
+    }
+    EXPECT_EQ (processor->slotMeters, bySample->slotMeters);
+    EXPECT_EQ (processor->typeMeters, bySample->typeMeters);
+    EXPECT_EQ (processor->compressorMeters, bySample->compressorMeters);
+    EXPECT_GT (processor->typeMeters[(size_t) T::Distortion], 0.0f);
 }
 
 TEST (FXModulationTest, ModulatedControlsAreSummedAndHeldToTheUnitRange)

@@ -174,6 +174,83 @@ TEST (MasterEQ, ZeroGainBellsAndShelvesAreIdentity)
             }
 }
 
+TEST (MasterEQ, ZeroGainBandRingsOutWhatABoostLeftInItsStates)
+{
+    // +12 dB until the update at sample 64, then 0 dB: the band's coefficients become an identity,
+    // but its states still ring, so the output must follow the biquad, not the input.
+    auto state = allBandsOff();
+    auto& band = setBand (state, 0, kEQShapeBell, 1000.0f, 12.0f, 2.0f);
+    const auto in = makeNoise (400);
+
+    MasterEQProcessor eq;
+    StereoBuffer out = in;
+    std::array<BiquadCoefficients, 2> coefficients;
+    coefficients[0] = masterEQCoefficients (masterEQBandTarget (band, 0.0f, kSampleRate), kSampleRate);
+    std::array<BiquadState, 2> reference {};
+    double ringing = 0.0;
+    for (size_t i = 0; i < in.left.size(); ++i)
+    {
+        if (i == 40)
+        {
+            band.gainDb = 0.0f;
+            coefficients[1] = masterEQCoefficients (masterEQBandTarget (band, 0.0f, kSampleRate), kSampleRate);
+        }
+        eq.processStereoSample (out.left[i], out.right[i], state, kSampleRate);
+
+        const auto& c = coefficients[i < 64 ? 0 : 1];
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            auto& st = reference[ch];
+            const float x = ch == 0 ? in.left[i] : in.right[i];
+            const float y = c.b0 * x + st.s1;
+            st.s1 = c.b1 * x - c.a1 * y + st.s2;
+            st.s2 = c.b2 * x - c.a2 * y;
+            EXPECT_EQ (ch == 0 ? out.left[i] : out.right[i], y) << i;
+            if (i >= 64)
+                ringing = std::max (ringing, (double) std::fabs (y - x));
+        }
+    }
+    EXPECT_GT (ringing, 1.0e-3);
+}
+
+TEST (MasterEQ, RunsGiveWhatOneCallPerSampleGives)
+{
+    // Every kind of band, settings changed between runs and updates falling inside runs.
+    auto state = allBandsOff();
+    setBand (state, 0, kEQShapeLowCut, 90.0f, 0.0f, 0.9f, kEQSlope48);
+    setBand (state, 1, kEQShapeBell, 400.0f, 5.0f, 1.5f, kEQSlope12, kEQMid).dynRange = -6.0f;
+    setBand (state, 2, kEQShapeHighShelf, 6000.0f, -4.0f, 0.8f, kEQSlope24, kEQSide);
+    setBand (state, 3, kEQShapeNotch, 2500.0f, -10.0f, 4.0f, kEQSlope12, kEQLeft);
+    setBand (state, 4, kEQShapeBandPass, 1200.0f, 0.0f, 1.0f, kEQSlope12, kEQRight);
+    setBand (state, 5, kEQShapeBell, 3000.0f, 0.0f, 1.0f); // at 0 dB until a later run boosts it
+    state.autoGain = true;
+    auto perSample = state;
+
+    const auto in = makeNoise (1200);
+    MasterEQProcessor runEq, sampleEq;
+    StereoBuffer byRun = in, bySample = in;
+    const int lengths[] = { 1, 5, 13, 64, 100, 7, 250, 3 };
+    size_t start = 0;
+    for (int r = 0; start < in.left.size(); ++r)
+    {
+        const auto length = std::min ((size_t) lengths[(size_t) r % std::size (lengths)], in.left.size() - start);
+        for (auto* st : { &state, &perSample })
+        {
+            st->bands[5].gainDb = r % 3 == 1 ? 6.0f : 0.0f;
+            st->bands[1].freqMod = 0.02f * (float) (r % 4);
+        }
+        runEq.processStereoRun (byRun.left.data() + start, byRun.right.data() + start, (int) length, state, kSampleRate);
+        for (size_t i = start; i < start + length; ++i)
+            sampleEq.processStereoSample (bySample.left[i], bySample.right[i], perSample, kSampleRate);
+        start += length;
+    }
+    EXPECT_EQ (byRun.left, bySample.left);
+    EXPECT_EQ (byRun.right, bySample.right);
+    EXPECT_EQ (state.preSpectrum, perSample.preSpectrum);
+    EXPECT_EQ (state.postSpectrum, perSample.postSpectrum);
+    EXPECT_GT (maxDifference (in, byRun), 0.01);
+}
+
 //==============================================================================
 struct ResponseCase
 {
