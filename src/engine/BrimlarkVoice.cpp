@@ -217,7 +217,7 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
             out[channel][(size_t) j] = {};
     };
 
-    std::array<OscRun, kNumMainOscs> runs;
+    auto& runs = oscRuns;
     for (size_t o = 0; o < kNumMainOscs; ++o)
         beginOscRun (runs[o], (int) o, prepared.osc[o], sampleRate);
 
@@ -254,8 +254,8 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         silence (noiseChannel);
 
     bool pitchHolds = true;
-    for (int j = 1; j < count; ++j)
-        pitchHolds = pitchHolds && voicePitches[j] == voicePitches[0];
+    for (int j = 1; j < count && pitchHolds; ++j)
+        pitchHolds = voicePitches[j] == voicePitches[0];
 
     for (const size_t o : { 1, 2, 0 })
     {

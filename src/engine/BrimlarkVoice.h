@@ -152,6 +152,8 @@ private:
         float outputScale = 0.0f; // kOscOutputScale x level
         float secondsPerSample = 0.0f;
     };
+    // Filled afresh by every step; kept here so a step does not build them each time.
+    std::array<OscRun, kNumMainOscs> oscRuns {};
 
     // Sub and noise of one sample (silent when off).
     void renderSubAndNoise (const SubOscState& sub, const NoiseOscState& noise, const VoiceSourceModulation& mod,

@@ -207,7 +207,9 @@ float evaluateLfoCurve (const LfoUnitState& lfo, float phase) noexcept
         return 0.5f;
 
     const float p = std::isfinite (phase) ? clampOr (phase, 0.0f, 1.0f, 0.0f) : 0.0f;
-    const float c = std::fmod (p + curvePhaseOffset (lfo.chaosA), 1.0f);
+    // Both terms lie in 0..1, so one subtraction wraps the sum, exactly as fmod would.
+    const float shifted = p + curvePhaseOffset (lfo.chaosA);
+    const float c = shifted >= 1.0f ? shifted - 1.0f : shifted;
 
     for (std::size_t i = 0; i + 1 < count; ++i)
     {

@@ -11,12 +11,6 @@ namespace
     // Times below the floor (or NaN) use the floor, so a zero time still takes a few samples.
     float atLeast (float seconds, float floor) noexcept { return seconds > floor ? seconds : floor; }
 
-    // The sustain level as played: 0..1, NaN silent, so the level (the voice gain) stays in 0..1.
-    float sustainOf (const EnvelopeState& s) noexcept
-    {
-        return s.sustainLevel > 0.0f ? (s.sustainLevel < 1.0f ? s.sustainLevel : 1.0f) : 0.0f;
-    }
-
     // Steepness of the curve: 34c^3 + 6c, limited to +-40 (reached at |c| = 1).
     float curveSteepness (float curve) noexcept
     {
@@ -69,8 +63,8 @@ float VoiceEnvelope::processSample (const EnvelopeState& s, float sampleRate) no
     return out;
 }
 
-int VoiceEnvelope::processSamples (const EnvelopeState& s, float sampleRate, int count, float* levels,
-                                   bool stopWhenIdle) noexcept
+int VoiceEnvelope::processStages (const EnvelopeState& s, float sampleRate, int count, float* levels,
+                                  bool stopWhenIdle) noexcept
 {
     // Each stage loops on its own until it ends or the samples run out; every sample computes what
     // one call per sample would.

@@ -48,7 +48,24 @@ struct VoiceEnvelope
     // returns the samples advanced: all of them, or with `stopWhenIdle` those up to and including
     // the first one that leaves the envelope idle.
     int processSamples (const EnvelopeState& settings, float sampleRate, int count, float* levels,
-                        bool stopWhenIdle) noexcept;
+                        bool stopWhenIdle) noexcept
+    {
+        // A held note spends most of its time in sustain, where the level only follows the setting.
+        if (stage == kSustain && count > 0)
+        {
+            level = sustainOf (settings);
+            for (int i = 0; levels != nullptr && i < count; ++i)
+                levels[i] = level;
+            return count;
+        }
+        return processStages (settings, sampleRate, count, levels, stopWhenIdle);
+    }
+
+    // The sustain level as played: 0..1, NaN silent, so the level (the voice gain) stays in 0..1.
+    static float sustainOf (const EnvelopeState& s) noexcept
+    {
+        return s.sustainLevel > 0.0f ? (s.sustainLevel < 1.0f ? s.sustainLevel : 1.0f) : 0.0f;
+    }
 
     // The engine's one curve: 0..1 onto 0..1; positive curves start slowly, negative ones fast.
     static float applyCurve (float x, float curve) noexcept;
@@ -60,6 +77,10 @@ struct VoiceEnvelope
     void reset() noexcept;
 
     bool isIdle() const noexcept { return stage == kIdle; }
+
+private:
+    int processStages (const EnvelopeState& settings, float sampleRate, int count, float* levels,
+                       bool stopWhenIdle) noexcept;
 };
 
 } // namespace Brimlark

@@ -83,6 +83,16 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
     const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
     const auto& plans = channelPlans;
+
+    // A filter stage that is off and hears nothing adds only zeros to the sums: it is skipped.
+    bool feeds1 = false, feeds2 = false;
+    for (const auto& plan : plans)
+    {
+        feeds1 = feeds1 || plan.dest == (int) RouteDest::Filter1 || plan.dest == (int) RouteDest::Filter1And2;
+        feeds2 = feeds2 || plan.dest == (int) RouteDest::Filter2 || plan.dest == (int) RouteDest::Filter1And2;
+    }
+    const bool runs1 = feeds1 || filters[0].enabled;
+    const bool runs2 = feeds2 || filters[1].enabled || (filter1FeedsFilter2 && runs1);
     const auto& prepared = preparedSources;
     int noiseShownSample = -1;
 
@@ -169,8 +179,10 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         }
 
         // A disabled filter passes its input unchanged, with no post stage.
-        runVoiceFilter (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr, filter1In.data(), rendered);
-        for (int j = 0; j < rendered; ++j)
+        if (runs1)
+            runVoiceFilter (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr, filter1In.data(),
+                            rendered);
+        for (int j = 0; runs1 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
             if (filter1FeedsFilter2)
@@ -185,9 +197,10 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             }
         }
 
-        runVoiceFilter (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr, filter2In.data(),
-                        rendered);
-        for (int j = 0; j < rendered; ++j)
+        if (runs2)
+            runVoiceFilter (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr, filter2In.data(),
+                            rendered);
+        for (int j = 0; runs2 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
             stepSums.filter2[i].add (filter2In[i]);
