@@ -130,15 +130,18 @@ void renderBlocks (BrimlarkAudioProcessor& processor, juce::AudioBuffer<float>& 
     }
 }
 
-juce::AudioBuffer<float> renderHeavyReference()
+namespace
+{
+// A fresh processor set up by `setUp`, numBlocks blocks of kBenchBlockSize, left then right channel.
+juce::AudioBuffer<float> renderFresh (void (*setUp) (BrimlarkAudioProcessor&), int numBlocks)
 {
     // A processor is too large for the stack.
     auto owned = std::make_unique<BrimlarkAudioProcessor>();
     auto& processor = *owned;
-    setUpHeavy (processor);
-    juce::AudioBuffer<float> out (2, kReferenceBlocks * kBenchBlockSize);
+    setUp (processor);
+    juce::AudioBuffer<float> out (2, numBlocks * kBenchBlockSize);
     juce::AudioBuffer<float> block;
-    for (int b = 0; b < kReferenceBlocks; ++b)
+    for (int b = 0; b < numBlocks; ++b)
     {
         renderBlocks (processor, block, 1);
         for (int ch = 0; ch < 2; ++ch)
@@ -146,6 +149,11 @@ juce::AudioBuffer<float> renderHeavyReference()
     }
     return out;
 }
+} // namespace
+
+juce::AudioBuffer<float> renderHeavyReference() { return renderFresh (setUpHeavy, kReferenceBlocks); }
+
+juce::AudioBuffer<float> renderInit8() { return renderFresh (setUpInit8, kInitRenderBlocks); }
 
 juce::AudioBuffer<float> renderChurn()
 {

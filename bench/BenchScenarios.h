@@ -29,6 +29,10 @@ void renderBlocks (BrimlarkAudioProcessor& processor, juce::AudioBuffer<float>& 
 constexpr int kReferenceBlocks = 24; // 0.256 s
 juce::AudioBuffer<float> renderHeavyReference();
 
+// The init8 scenario from a fresh processor through the decay into sustain.
+constexpr int kInitRenderBlocks = 120; // 1.28 s
+juce::AudioBuffer<float> renderInit8();
+
 // Notes that start, glide, steal and end in blocks of an odd size, with every source, both filters in
 // series, curved envelopes and the matrix on: renders of it show whether a change to the engine kept
 // every sample (compare two builds' --write-render output byte for byte).

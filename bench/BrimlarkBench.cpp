@@ -110,6 +110,8 @@ int run (const juce::StringArray& args)
         return writeRender (renderHeavyReference(), args[1]);
     if (args.size() == 2 && args[0] == "--write-churn")
         return writeRender (renderChurn(), args[1]);
+    if (args.size() == 2 && args[0] == "--write-init")
+        return writeRender (renderInit8(), args[1]);
 
     // --only SCENARIO renders just that one; --seconds S sets the audio length per run.
     juce::String only;
@@ -126,7 +128,7 @@ int run (const juce::StringArray& args)
         else
         {
             std::fprintf (stderr, "usage: brimlark-bench [--only init8|heavy|construct|memory] [--seconds S] [--runs N]"
-                                  " | --write-heavy-reference FILE | --write-churn FILE\n");
+                                  " | --write-heavy-reference FILE | --write-churn FILE | --write-init FILE\n");
             return 2;
         }
     }

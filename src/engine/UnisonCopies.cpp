@@ -36,7 +36,9 @@ CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width) noexc
 void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
                              float* right, SimdWidth width) noexcept
 {
-    if (job.count == 1)
+    if (job.count == 1 && ! (job.phaseStage1 || job.phaseStage2 || job.outputStage1 || job.outputStage2))
+        renderSingleCopyRun (job, count, left, right);
+    else if (job.count == 1)
         renderCopyRun<float> (job, count, mod1, mod2, left, right);
     else if (width == SimdWidth::Best && kHasAvx2 && job.count > 4)
         renderWavetableCopyRunEightLanes (job, count, mod1, mod2, left, right);

@@ -193,5 +193,37 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
         sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
 }
 
+// renderCopyRun for a single copy without warp stages (the init sound): the phases advance one
+// after another as before, then the frame reads and gains take four samples at a time.
+BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, float* left, float* right) noexcept
+{
+    count = count < kMaxCopyRun ? count : kMaxCopyRun;
+    alignas (16) float phases[kMaxCopyRun];
+    float running = job.runningPhases[0];
+    const float step = job.steps[0];
+    for (int s = 0; s < count; ++s)
+    {
+        running = advanceCopyPhases (running, step);
+        phases[s] = running;
+    }
+    job.runningPhases[0] = running;
+
+    // Each sum starts at 0 as a group's does, so a -0 product still sums to +0.
+    const float gainLeft = job.gainLeft[0], gainRight = job.gainRight[0];
+    int s = 0;
+    for (; s + 4 <= count; s += 4)
+    {
+        const Float4 sample = readFramePair (job, load4 (phases + s));
+        store4 (left + s, Float4 {} + sample * gainLeft);
+        store4 (right + s, Float4 {} + sample * gainRight);
+    }
+    for (; s < count; ++s)
+    {
+        const float sample = readFramePair (job, phases[s]);
+        left[s] = 0.0f + sample * gainLeft;
+        right[s] = 0.0f + sample * gainRight;
+    }
+}
+
 } // namespace BRIMLARK_SIMD_TARGET
 } // namespace Brimlark

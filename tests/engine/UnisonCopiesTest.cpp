@@ -57,6 +57,7 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
     // A phase out of range (after a bad edit) takes the slow path of the same law.
     const std::array<float, 16> badPhases = [&] {
         auto phases = startPhases;
+        phases[0] = 1.25f;
         phases[1] = -0.3f;
         phases[6] = nan;
         return phases;
@@ -138,7 +139,7 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
                     EXPECT_NEAR (sums.right, right, 1e-5);
 
                     // A run of samples with changing modulators equals one call per sample.
-                    constexpr int runLength = 6;
+                    constexpr int runLength = 7;
                     std::array<float, 16> runPhases = *start, onePhases = *start;
                     float mods1[runLength], mods2[runLength], runLeft[runLength], runRight[runLength];
                     for (int k = 0; k < runLength; ++k)
