@@ -330,15 +330,16 @@ MasterEQProcessor::MasterEQProcessor() noexcept
         double floorDb = -52.0 - 26.0 * std::pow (x, 1.2) + 4.5 * std::sin (14.0 * x) + 2.5 * std::cos (29.0 * x);
         if (x < 0.08)
             floorDb -= (0.08 - x) * 240.0;
-        curveFloorDb[(size_t) k] = floorDb;
-        curveJitterBase[(size_t) k] = 1.1 * std::cos (3.7 * k);
+        curveFloorDb[(size_t) k] = (float) floorDb;
+        curveJitterBase[(size_t) k] = (float) (1.1 * std::cos (3.7 * k));
+        curveSinePhase[(size_t) k] = (float) (1.9 * k);
 
         const double position = 15.0 * x;
         const int lower = std::min ((int) position, kNumAnalyserBands - 1);
-        curveX[(size_t) k] = x;
+        curveX[(size_t) k] = (float) x;
         curveLowerBand[(size_t) k] = lower;
         curveUpperBand[(size_t) k] = std::min (lower + 1, kNumAnalyserBands - 1);
-        curveBandFraction[(size_t) k] = position - lower;
+        curveBandFraction[(size_t) k] = (float) (position - lower);
     }
 }
 
@@ -439,7 +440,7 @@ void MasterEQProcessor::updateResponseCurve (const MasterEQState& state) noexcep
             for (size_t i = 0; i < targets.size(); ++i)
                 if (bandsOn[i])
                     response += masterEQApproxResponseDb (targets[i], curveFreqHz[(size_t) k]);
-        responseCurve[(size_t) k] = response;
+        responseCurve[(size_t) k] = (float) response;
     }
     responseTargets = targets;
     responseBandsOn = bandsOn;
@@ -451,46 +452,45 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
 {
     updateResponseCurve (state);
 
-    // Every point's analyser level first, then the sines and logarithms four points at a time.
+    // A drawn curve: float arithmetic, four points at a time, with a float sine and logarithm
+    // without library calls, is exact enough here.
     constexpr int points = kMasterEQCurvePoints;
     static_assert (points % 4 == 0);
-    std::array<double, points> levels;
-    alignas (16) std::array<float, points> sineArguments, logArguments, sines, logs;
+    alignas (16) std::array<float, points> levels;
     for (int k = 0; k < points; ++k)
     {
         const auto kk = (size_t) k;
         const float lower = analyser.peak[(size_t) curveLowerBand[kk]];
         const float upper = analyser.peak[(size_t) curveUpperBand[kk]];
-        const double b = lower + curveBandFraction[kk] * (upper - lower);
-        levels[kk] = b;
-        sineArguments[kk] = (float) (35.0 * b + 1.9 * k);
-        logArguments[kk] = (float) (2.6 * b);
+        levels[kk] = lower + curveBandFraction[kk] * (upper - lower);
     }
-    // A drawn curve: float sine and logarithm without library calls are exact enough here.
+
+    const auto clampOr4 = [] (Float4 v, float lo, float hi, float fallback)
+    {
+        const Float4 held = select (v < lo, Float4 {} + lo, select (v > hi, Float4 {} + hi, v));
+        return select (v == v, held, Float4 {} + fallback);
+    };
     for (int k = 0; k < points; k += 4)
     {
-        store4 (sines.data() + k, fastSin (load4 (sineArguments.data() + k)));
-        store4 (logs.data() + k, fastLog10OfNormals (load4 (logArguments.data() + k)));
-    }
+        const Float4 b = load4 (levels.data() + k);
+        const Float4 logArgument = 2.6f * b;
+        Float4 logLevel = fastLog10OfNormals (logArgument);
+        if (! allLanes ((logArgument >= fastmath_detail::kSmallestNormal) & (logArgument <= fastmath_detail::kLargestFinite)))
+            for (int lane = 0; lane < 4; ++lane)
+                logLevel[lane] = fastLog10 (logArgument[lane]); // the library's answer for odd values
 
-    for (int k = 0; k < points; ++k)
-    {
-        const auto kk = (size_t) k;
-        const double x = curveX[kk];
-        const double b = levels[kk];
+        const Float4 sine = fastSin (35.0f * b + load4 (curveSinePhase.data() + k));
+        const Float4 jitter = select (b > 0.0002f, 1.6f * sine + load4 (curveJitterBase.data() + k), Float4 {});
+        const Float4 levelDb =
+            clampOr4 (20.0f * logLevel - 16.0f - 10.5f * load4 (curveX.data() + k) + jitter, -112.0f, -8.0f, -112.0f);
+        const Float4 floorDb = load4 (curveFloorDb.data() + k);
+        const Float4 value = select ((b > 0.00003f) & (levelDb >= floorDb), levelDb, floorDb);
+        const Float4 post = clampOr4 (value + load4 (responseCurve.data() + k), -116.0f, -4.0f, -116.0f);
 
-        double value = curveFloorDb[kk];
-        if (b > 0.00003)
-        {
-            const double jitter = b > 0.0002 ? 1.6 * sines[kk] + curveJitterBase[kk] : 0.0;
-            const float logLevel = isPositiveNormal (logArguments[kk]) ? logs[kk] : std::log10 (logArguments[kk]);
-            const double levelDb = clampOr (20.0 * logLevel - 16.0 - 10.5 * x + jitter, -112.0, -8.0, -112.0);
-            value = std::max (levelDb, value);
-        }
-
-        const double post = clampOr (value + responseCurve[kk], -116.0, -4.0, -116.0);
-        state.preSpectrum[kk] = (float) (0.72 * clampOr (state.preSpectrum[kk], -116.0, 0.0, kEQCurveRestDb) + 0.28 * value);
-        state.postSpectrum[kk] = (float) (0.72 * clampOr (state.postSpectrum[kk], -116.0, 0.0, kEQCurveRestDb) + 0.28 * post);
+        const Float4 pre = clampOr4 (load4 (state.preSpectrum.data() + k), -116.0f, 0.0f, kEQCurveRestDb);
+        const Float4 postBefore = clampOr4 (load4 (state.postSpectrum.data() + k), -116.0f, 0.0f, kEQCurveRestDb);
+        store4 (state.preSpectrum.data() + k, 0.72f * pre + 0.28f * value);
+        store4 (state.postSpectrum.data() + k, 0.72f * postBefore + 0.28f * post);
     }
 }
 

@@ -122,7 +122,7 @@ private:
     std::array<BandRuntime, kNumMasterEQBands> bandRuntime {};
     std::array<MasterEQBandTarget, kNumMasterEQBands> targets {};
     // The drawn response of the bands, recomputed only when a band as played has changed.
-    std::array<double, kMasterEQCurvePoints> responseCurve {};
+    alignas (16) std::array<float, kMasterEQCurvePoints> responseCurve {};
     std::array<MasterEQBandTarget, kNumMasterEQBands> responseTargets {};
     std::array<bool, kNumMasterEQBands> responseBandsOn {};
     bool responseEqOn = false;
@@ -135,12 +135,11 @@ private:
     float lastCompensationSum = 0.0f;
     float lastCompensationFactor = 1.0f;
 
-    // Per curve point: frequency, noise floor and the fixed part of the jitter.
+    // Per curve point: frequency, noise floor, the fixed parts of the jitter and of its sine's argument.
     std::array<double, kMasterEQCurvePoints> curveFreqHz {};
-    std::array<double, kMasterEQCurvePoints> curveFloorDb {};
-    std::array<double, kMasterEQCurvePoints> curveJitterBase {};
+    alignas (16) std::array<float, kMasterEQCurvePoints> curveFloorDb {}, curveJitterBase {}, curveSinePhase {};
     // Each point's place on the 0..1 scale, and the two analyser bands it lies between.
-    std::array<double, kMasterEQCurvePoints> curveX {}, curveBandFraction {};
+    alignas (16) std::array<float, kMasterEQCurvePoints> curveX {}, curveBandFraction {};
     std::array<int, kMasterEQCurvePoints> curveLowerBand {}, curveUpperBand {};
 };
 

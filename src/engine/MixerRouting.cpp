@@ -116,23 +116,4 @@ SourceChannelPlan planSourceChannel (const MixerStrip& strip, bool audible, bool
     return plan;
 }
 
-void routeFilterSum (MixBuses& buses, StereoPair s, const MixerStrip& strip, int channel,
-                     const RouteWeights& weights, const BusSourceFlags& flags) noexcept
-{
-    addStripSends (buses, s, strip);
-
-    const float total = weights.total();
-    if (total > 0.0f && std::isfinite (total))
-    {
-        buses.bus1.addScaled (s, weights.bus1 / total);
-        buses.bus2.addScaled (s, weights.bus2 / total);
-        buses.directOut.addScaled (s, weights.none / total);
-        const float mainShare = weights.main / total;
-        if (mainShare == 0.0f)
-            return;
-        s = s.scaled (mainShare);
-    }
-    routeByBusFlags (buses, s, channel, flags);
-}
-
 } // namespace Brimlark

@@ -100,11 +100,6 @@ void routeByBusFlags (MixBuses& buses, StereoPair s, int channel, const BusSourc
 // Adds a source's level to the weights of the filter it feeds, by the buses that take it.
 void addRouteWeight (RouteWeights& weights, StereoPair s, int channel, const BusSourceFlags& flags) noexcept;
 
-// Routes a filter strip's summed output by the weights of its feeders, then the remainder by the
-// filter channel's own flags.
-void routeFilterSum (MixBuses& buses, StereoPair s, const MixerStrip& strip, int channel,
-                     const RouteWeights& weights, const BusSourceFlags& flags) noexcept;
-
 // One source channel's strip and route for one sample, worked out once for every voice: the same
 // results as applyStripGain, addStripSends, routeByBusFlags and addRouteWeight on that channel.
 struct SourceChannelPlan
@@ -143,6 +138,27 @@ inline void routePlanned (MixBuses& buses, StereoPair s, const SourceChannelPlan
         buses.mainBus.add (s);
     if (plan.toDirect)
         buses.directOut.add (s);
+}
+
+// Routes a filter strip's summed output by the weights of its feeders, then the remainder by the
+// filter channel's own plan (its sends and bus flags; see planSourceChannel).
+inline void routePlannedFilterSum (MixBuses& buses, StereoPair s, const SourceChannelPlan& plan,
+                                   const RouteWeights& weights) noexcept
+{
+    addPlannedSends (buses, s, plan);
+
+    const float total = weights.total();
+    if (total > 0.0f && std::isfinite (total))
+    {
+        buses.bus1.addScaled (s, weights.bus1 / total);
+        buses.bus2.addScaled (s, weights.bus2 / total);
+        buses.directOut.addScaled (s, weights.none / total);
+        const float mainShare = weights.main / total;
+        if (mainShare == 0.0f)
+            return;
+        s = s.scaled (mainShare);
+    }
+    routePlanned (buses, s, plan);
 }
 
 inline void addPlannedWeight (RouteWeights& weights, StereoPair s, const SourceChannelPlan& plan) noexcept

@@ -218,6 +218,10 @@ private:
     // Refreshed at every control step by prepareVoiceStep; read by every voice.
     PreparedSources preparedSources {};
     std::array<SourceChannelPlan, kNumSourceChannels> channelPlans {};
+    // The filter strips' sends and bus flags, and whether a filter stage ran in the step (when it
+    // did not, its sums are all zero and add nothing).
+    std::array<SourceChannelPlan, kNumFilters> filterRoutePlans {};
+    std::array<bool, kNumFilters> stepFilterRuns {};
     // The filter, bus and output strips' gains (entries for the source channels are unused).
     std::array<StripGainPlan, kNumMixerChannels> stripPlans {};
     SoloState stepSolo {};

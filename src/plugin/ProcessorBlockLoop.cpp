@@ -97,6 +97,13 @@ void BrimlarkAudioProcessor::prepareVoiceStep()
         channelPlans[(size_t) ch] = planSourceChannel (mixerStrips[(size_t) ch], solo.isAudible (mixerStrips, ch),
                                                       sourceOn[(size_t) ch], sourceDest (ch), ch, flags, solo.filterSolo);
 
+    for (int f = 0; f < kNumFilters; ++f)
+    {
+        const int ch = kChannelFilter1 + f;
+        filterRoutePlans[(size_t) f] =
+            planSourceChannel (mixerStrips[(size_t) ch], true, true, sourceDest (ch), ch, flags, false);
+    }
+
     glideFactor = glideCoefficient (global.portaTime, (float) currentSampleRate);
 
     stepSolo = solo;
@@ -112,7 +119,6 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
     // when the stages ran sample by sample.
     const float sr = (float) currentSampleRate;
     const auto bpm = (float) currentBpm;
-    const auto flags = busSourceFlags();
     const auto& solo = stepSolo;
     auto& sums = stepSums;
 
@@ -120,24 +126,30 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
     for (int b = 1; b <= 2; ++b)
         parallelSends[(size_t) b] = fxBuses[(size_t) b].parallelSend;
 
-    for (int j = 0; j < numSamples; ++j)
+    for (int f = 0; f < kNumFilters; ++f)
     {
-        const auto s = (size_t) j;
-        auto& buses = sums.buses[s];
-        const auto f1 = applyStripGain (sums.filter1[s], stripPlans[kChannelFilter1]);
-        const auto f2 = applyStripGain (sums.filter2[s], stripPlans[kChannelFilter2]);
-        trackPeak (peaks[kChannelFilter1], f1);
-        trackPeak (peaks[kChannelFilter2], f2);
-        routeFilterSum (buses, f1, mixerStrips[kChannelFilter1], kChannelFilter1, sums.weights1[s], flags);
-        routeFilterSum (buses, f2, mixerStrips[kChannelFilter2], kChannelFilter2, sums.weights2[s], flags);
+        if (! stepFilterRuns[(size_t) f])
+            continue; // its sums are zero: nothing to meter or route
+        const int channel = kChannelFilter1 + f;
+        const auto& sum = f == 0 ? sums.filter1 : sums.filter2;
+        const auto& weights = f == 0 ? sums.weights1 : sums.weights2;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto s = (size_t) j;
+            const auto out = applyStripGain (sum[s], stripPlans[(size_t) channel]);
+            trackPeak (peaks[(size_t) channel], out);
+            routePlannedFilterSum (sums.buses[s], out, filterRoutePlans[(size_t) f], weights[s]);
+        }
+    }
 
+    for (int j = 0; j < numSamples; ++j)
         for (int b = 1; b <= 2; ++b)
         {
+            auto& buses = sums.buses[(size_t) j];
             const float send = parallelSends[(size_t) b];
             if (send > kParallelSendThreshold)
                 (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, std::fmin (send, 1.0f));
         }
-    }
 
     std::array<StereoPair, kControlInterval> mainReturn {};
     std::array<float, kControlInterval> busLeft, busRight;

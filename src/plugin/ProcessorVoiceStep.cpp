@@ -93,6 +93,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     }
     const bool runs1 = feeds1 || filters[0].enabled;
     const bool runs2 = feeds2 || filters[1].enabled || (filter1FeedsFilter2 && runs1);
+    stepFilterRuns = { runs1 && ! filter1FeedsFilter2, runs2 };
     const auto& prepared = preparedSources;
     int noiseShownSample = -1;
 

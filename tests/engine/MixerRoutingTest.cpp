@@ -104,8 +104,14 @@ TEST (FilterRouting, WeightsSplitTheFilterOutputAmongItsFeedersBuses)
     EXPECT_NEAR (weights.bus1, 1.0f, 1e-6f);
     EXPECT_NEAR (weights.main, 3.0f, 1e-6f);
 
+    // The filter strip's own plan, made when it routes (as every control step does).
+    const auto routeFilterSum = [&] (MixBuses& buses, StereoPair s, const RouteWeights& w)
+    {
+        routePlannedFilterSum (buses, s, planSourceChannel (MixerStrip {}, true, true, 0, kChannelFilter1, flags, false),
+                               w);
+    };
     MixBuses buses;
-    routeFilterSum (buses, { 4.0f, 4.0f }, MixerStrip {}, kChannelFilter1, weights, flags);
+    routeFilterSum (buses, { 4.0f, 4.0f }, weights);
     EXPECT_NEAR (buses.bus1.left, 1.0f, 1e-5f);
     EXPECT_NEAR (buses.mainBus.left, 3.0f, 1e-5f);
     EXPECT_NEAR (buses.directOut.left, 0.0f, 1e-6f);
@@ -116,13 +122,13 @@ TEST (FilterRouting, WeightsSplitTheFilterOutputAmongItsFeedersBuses)
     bus2[kChannelFilter1] = true;
     RouteWeights mainOnly;
     mainOnly.main = 2.0f;
-    routeFilterSum (followStrip, { 1.0f, 1.0f }, MixerStrip {}, kChannelFilter1, mainOnly, flags);
+    routeFilterSum (followStrip, { 1.0f, 1.0f }, mainOnly);
     EXPECT_FLOAT_EQ (followStrip.bus2.left, 1.0f);
     EXPECT_EQ (followStrip.mainBus.left, 0.0f);
 
     // No weights at all: the strip's flags decide alone.
     MixBuses noWeights;
-    routeFilterSum (noWeights, { 1.0f, 1.0f }, MixerStrip {}, kChannelFilter1, RouteWeights {}, flags);
+    routeFilterSum (noWeights, { 1.0f, 1.0f }, RouteWeights {});
     EXPECT_FLOAT_EQ (noWeights.bus2.left, 1.0f);
 }
 } // namespace
