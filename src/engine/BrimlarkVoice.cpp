@@ -206,20 +206,28 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
                                       const NoiseOscState& noise, const VoiceSourceModulation& mod,
                                       const PreparedSources& prepared, const float* voicePitches, int count,
                                       const WavetableBank& bank, float sampleRate, float tuningHz,
-                                      SourceRun& out) noexcept
+                                      SourceRun& out, unsigned wantedChannels) noexcept
 {
     count = count < kMaxSourceRun ? count : kMaxSourceRun;
     constexpr size_t subChannel = 0, noiseChannel = 4;
     const auto oscChannel = [] (size_t o) { return o + 1; }; // A, B, C follow the sub
-    const auto silence = [&] (size_t channel)
-    {
-        for (int j = 0; j < count; ++j)
-            out[channel][(size_t) j] = {};
-    };
 
     auto& runs = oscRuns;
+    bool modulatorsHeard = false;
     for (size_t o = 0; o < kNumMainOscs; ++o)
+    {
         beginOscRun (runs[o], (int) o, prepared.osc[o], sampleRate);
+        modulatorsHeard = modulatorsHeard
+                          || (runs[o].on && (readsModulator (prepared.osc[o].mode1) || readsModulator (prepared.osc[o].mode2)));
+    }
+    // Sub, noise and OSC B are the signals a warp may hear.
+    if (modulatorsHeard)
+        wantedChannels |= (1u << subChannel) | (1u << noiseChannel) | (1u << oscChannel (1));
+    const auto silence = [&] (size_t channel)
+    {
+        for (int j = 0; (wantedChannels >> channel & 1u) != 0 && j < count; ++j)
+            out[channel][(size_t) j] = {};
+    };
 
     // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
     if (runs[1].on && (readsNeighbour (prepared.osc[1].mode1) || readsNeighbour (prepared.osc[1].mode2)))
@@ -254,8 +262,15 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         silence (noiseChannel);
 
     bool pitchHolds = true;
-    for (int j = 1; j < count && pitchHolds; ++j)
-        pitchHolds = voicePitches[j] == voicePitches[0];
+    static_assert (kMaxSourceRun == 8);
+    if (count == kMaxSourceRun)
+    {
+        const Float4 first = Float4 {} + voicePitches[0];
+        pitchHolds = allLanes ((load4 (voicePitches) == first) & (load4 (voicePitches + 4) == first));
+    }
+    else
+        for (int j = 1; j < count && pitchHolds; ++j)
+            pitchHolds = voicePitches[j] == voicePitches[0];
 
     for (const size_t o : { 1, 2, 0 })
     {

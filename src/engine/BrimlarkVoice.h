@@ -59,6 +59,9 @@ struct VoiceSources
 
 constexpr int kMaxSourceRun = 8; // samples renderSourceStep renders at most per call
 
+// Every source channel, as a mask of bits 1 << channel.
+constexpr unsigned kAllSourceChannels = (1u << kNumSourceChannels) - 1;
+
 // A run of samples of the five sources, channel by channel in mixer channel order (sub, A, B, C,
 // noise), before the voice gain.
 using SourceRun = std::array<std::array<SourceSample, kMaxSourceRun>, kNumSourceChannels>;
@@ -117,11 +120,12 @@ public:
 
     // renderSources for `count` (at most kMaxSourceRun) samples in a row at voicePitches[0..count),
     // into the first `count` samples of each channel of `out`: what holds for the oscillators is
-    // worked out once.
+    // worked out once. A silent source's channel outside `wantedChannels` that no warp hears may be
+    // left as it was.
     void renderSourceStep (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                            const NoiseOscState& noise, const VoiceSourceModulation& mod, const PreparedSources& prepared,
                            const float* voicePitches, int count, const WavetableBank& bank, float sampleRate,
-                           float tuningHz, SourceRun& out) noexcept;
+                           float tuningHz, SourceRun& out, unsigned wantedChannels = kAllSourceChannels) noexcept;
 
     bool active = false;
     int note = -1;

@@ -13,6 +13,7 @@
 #include "engine/MixerRouting.h"
 #include "engine/MixerStrip.h"
 #include "engine/ModulationSlot.h"
+#include "engine/OutputStage.h"
 #include "engine/SynthEnums.h"
 #include "wavetables/WavetableBank.h"
 
@@ -217,6 +218,14 @@ private:
     MixedFrames mixedFrames {};
     // Refreshed at every control step by prepareVoiceStep; read by every voice.
     PreparedSources preparedSources {};
+    // polyphonyGain of every possible number of sounding voices.
+    const std::array<float, kNumVoices + 1> polyphonyGains = []
+    {
+        std::array<float, kNumVoices + 1> gains {};
+        for (int n = 0; n <= kNumVoices; ++n)
+            gains[(size_t) n] = polyphonyGain (n);
+        return gains;
+    }();
     std::array<SourceChannelPlan, kNumSourceChannels> channelPlans {};
     // The filter strips' sends and bus flags, and whether a filter stage ran in the step (when it
     // did not, its sums are all zero and add nothing).

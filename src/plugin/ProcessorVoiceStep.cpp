@@ -57,6 +57,7 @@ void BrimlarkAudioProcessor::runVoiceEnvelopes (int numSamples)
     // ENV 1 falls idle changes for the samples after; so every envelope runs before any voice renders.
     const float sr = (float) currentSampleRate;
     std::array<int, kControlInterval> sounding {};
+    int soundingThroughout = 0;
     for (size_t v = 0; v < (size_t) kNumVoices; ++v)
     {
         auto& voice = voices[v];
@@ -65,13 +66,16 @@ void BrimlarkAudioProcessor::runVoiceEnvelopes (int numSamples)
         {
             rendered = voice.runEnvelopes (envelopes, sr, numSamples, stepEnvelopeLevels[v].data());
             // Sounding before each sample it processed, including the one its envelope ended on.
-            for (int j = 0; j <= rendered && j < numSamples; ++j)
-                ++sounding[(size_t) j];
+            if (rendered >= numSamples)
+                ++soundingThroughout;
+            else
+                for (int j = 0; j <= rendered; ++j)
+                    ++sounding[(size_t) j];
         }
         stepRenderedSamples[v] = rendered;
     }
     for (int j = 0; j < numSamples; ++j)
-        stepPolyphonyGains[(size_t) j] = polyphonyGain (sounding[(size_t) j]);
+        stepPolyphonyGains[(size_t) j] = polyphonyGains[(size_t) (sounding[(size_t) j] + soundingThroughout)];
 }
 
 void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
@@ -95,6 +99,10 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     const bool runs2 = feeds2 || filters[1].enabled || (filter1FeedsFilter2 && runs1);
     stepFilterRuns = { runs1 && ! filter1FeedsFilter2, runs2 };
     const auto& prepared = preparedSources;
+    // Only the channels whose plan plays them are read below.
+    unsigned playedChannels = 0;
+    for (int ch = 0; ch < kNumSourceChannels; ++ch)
+        playedChannels |= plans[(size_t) ch].on ? 1u << ch : 0u;
     int noiseShownSample = -1;
 
     for (size_t v = 0; v < (size_t) kNumVoices; ++v)
@@ -117,7 +125,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 
         auto& sources = stepSources;
         voice.renderSourceStep (oscs, sub, noise, voiceModulation.sources, prepared, pitches.data(), rendered, bank, sr,
-                                global.tuningHz, sources);
+                                global.tuningHz, sources, playedChannels);
 
         // Channel by channel; each sample still takes its channels in order.
         std::array<StereoPair, kControlInterval> filter1In {}, filter2In {};
