@@ -410,6 +410,41 @@ TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
     }
 }
 
+// A caller that plays only some channels gets those, and every channel a warp hears is still
+// silenced when its source is off, so no warp hears what an earlier step left there.
+TEST_F (BrimlarkVoiceTest, UnplayedChannelsAreSkippedButHeardOnesAreSilenced)
+{
+    oscs[0].enabled = true;
+    oscs[0].warp1Mode = (int) WarpMode::SubFm;
+    oscs[0].warp1Amt = 0.7f;
+    oscs[1].enabled = oscs[2].enabled = false;
+    sub.enabled = noise.enabled = false;
+    const auto prepared = prepareSources (oscs, sub, noise, mod, testBank(), layouts, mixedFrames);
+
+    BrimlarkVoice playedOnly;
+    playedOnly.triggerNote (60, 1.0f, false, 0.0f, oscs);
+    BrimlarkVoice everything = playedOnly;
+    const std::array<float, 8> pitches { 60, 60, 60, 60, 60, 60, 60, 60 };
+    for (int step = 0; step < 20; ++step)
+    {
+        SourceRun left, all;
+        for (auto* run : { &left, &all })
+            for (auto& channel : *run)
+                channel.fill ({ 0.5f, -0.5f, 0.25f }); // what an earlier voice left behind
+        playedOnly.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), 8, testBank(), kRate, tuningHz,
+                                     left, 1u << kChannelOscA);
+        everything.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), 8, testBank(), kRate, tuningHz,
+                                     all);
+        for (size_t j = 0; j < 8; ++j)
+        {
+            ASSERT_EQ (left[kChannelOscA][j].left, all[kChannelOscA][j].left) << step;
+            EXPECT_EQ (left[kChannelSub][j].mono, 0.0f); // heard by A's warp: silenced
+            EXPECT_EQ (left[kChannelOscC][j].mono, 0.25f); // neither played nor heard: left alone
+            EXPECT_EQ (all[kChannelOscC][j].mono, 0.0f);
+        }
+    }
+}
+
 TEST_F (BrimlarkVoiceTest, ResetSilencesAndClearsTheVoice)
 {
     voice.triggerNote (60, 1.0f, false, 0.0f, oscs);
