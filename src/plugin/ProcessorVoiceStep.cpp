@@ -13,6 +13,21 @@ namespace
 constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
 static_assert (kControlInterval <= kMaxSourceRun, "a voice renders a whole step's sources at once");
 
+// One played source channel of one voice over a run: the voice and strip gains, the channel's meter
+// sum and its sends. Nothing written overlaps the samples read, which lets the loop stay in registers.
+void playChannel (const SourceSample* __restrict raw, const float* __restrict gains, int count,
+                  const SourceChannelPlan& plan, StereoPair* __restrict out,
+                  std::array<StereoPair, kNumSourceChannels>* __restrict meterSums, int channel,
+                  MixBuses* __restrict buses) noexcept
+{
+    for (int j = 0; j < count; ++j)
+    {
+        out[j] = applyPlannedGain ({ raw[j].left * gains[j], raw[j].right * gains[j] }, plan);
+        meterSums[j][(size_t) channel].add (out[j]);
+        addPlannedSends (buses[j], out[j], plan);
+    }
+}
+
 // One voice filter and its post stage over a run of samples; a disabled filter leaves them as they are.
 void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
                      const VoiceEngineModulation::Filter& mod, int note, float sampleRate, StereoPair* samples,
@@ -140,14 +155,8 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                 continue; // silent and bypassing the filters: adds nothing anywhere
             std::array<StereoPair, kControlInterval> out {};
             if (plan.on)
-                for (int j = 0; j < rendered; ++j)
-                {
-                    const auto i = (size_t) j;
-                    const auto& raw = sources[(size_t) ch][i];
-                    out[i] = applyPlannedGain ({ raw.left * gains[i], raw.right * gains[i] }, plan);
-                    stepSums.sources[i][(size_t) ch].add (out[i]);
-                    addPlannedSends (stepSums.buses[i], out[i], plan);
-                }
+                playChannel (sources[(size_t) ch].data(), gains.data(), rendered, plan, out.data(),
+                             stepSums.sources.data(), ch, stepSums.buses.data());
 
             // A silent source still counts its route towards the filter weights.
             switch (plan.dest)
