@@ -60,6 +60,25 @@ struct VoiceStepSums
     void clear (int numSamples) noexcept;
 };
 
+// Everything the mixer's per-step plans (solo, strip gains, channel routes) are worked out from;
+// while it holds from one step to the next, the plans are kept.
+struct MixerPlanInputs
+{
+    struct Strip
+    {
+        float gain = 0.0f, pan = 0.0f, send1 = 0.0f, send2 = 0.0f;
+        bool mute = false, solo = false;
+
+        bool operator== (const Strip&) const = default; // NaN never matches, so it is planned again
+    };
+    std::array<Strip, kNumMixerChannels> strips {};
+    std::array<bool, kNumSourceChannels> sourceOn {};
+    std::array<int, kNumRoutedChannels> dests {};
+    std::array<std::array<bool, kNumRoutedChannels>, kNumFXBuses> busFlags {};
+
+    bool operator== (const MixerPlanInputs&) const = default;
+};
+
 class BrimlarkAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -226,6 +245,8 @@ private:
             gains[(size_t) n] = polyphonyGain (n);
         return gains;
     }();
+    MixerPlanInputs mixerPlanInputs {};
+    bool mixerPlansValid = false;
     std::array<SourceChannelPlan, kNumSourceChannels> channelPlans {};
     // The filter strips' sends and bus flags, and whether a filter stage ran in the step (when it
     // did not, its sums are all zero and add nothing).

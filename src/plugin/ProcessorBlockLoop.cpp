@@ -87,24 +87,39 @@ void BrimlarkAudioProcessor::prepareVoiceStep()
     // Settings are read here once per control step, like the modulation they combine with.
     preparedSources = prepareSources (oscs, sub, noise, voiceModulation.sources, bank, unisonLayouts, mixedFrames);
 
+    glideFactor = glideCoefficient (global.portaTime, (float) currentSampleRate);
+
+    MixerPlanInputs inputs;
+    for (size_t c = 0; c < inputs.strips.size(); ++c)
+    {
+        const auto& strip = mixerStrips[c];
+        inputs.strips[c] = { strip.gain, strip.pan, strip.sendBus1, strip.sendBus2, strip.mute, strip.solo };
+    }
+    inputs.sourceOn = { sub.enabled, oscs[0].enabled, oscs[1].enabled, oscs[2].enabled, noise.enabled };
+    for (int ch = 0; ch < kNumRoutedChannels; ++ch)
+        inputs.dests[(size_t) ch] = sourceDest (ch);
+    for (size_t b = 0; b < inputs.busFlags.size(); ++b)
+        inputs.busFlags[b] = fxBuses[b].src;
+    if (mixerPlansValid && inputs == mixerPlanInputs)
+        return;
+    mixerPlanInputs = inputs;
+    mixerPlansValid = true;
+
     // A switched-off source renders silence: its strip gain and sends are skipped, but its route
     // still counts towards the filter weights.
     const auto solo = SoloState::from (mixerStrips);
     const auto flags = busSourceFlags();
-    const std::array<bool, kNumSourceChannels> sourceOn { sub.enabled, oscs[0].enabled, oscs[1].enabled,
-                                                          oscs[2].enabled, noise.enabled };
     for (int ch = 0; ch < kNumSourceChannels; ++ch)
         channelPlans[(size_t) ch] = planSourceChannel (mixerStrips[(size_t) ch], solo.isAudible (mixerStrips, ch),
-                                                      sourceOn[(size_t) ch], sourceDest (ch), ch, flags, solo.filterSolo);
+                                                      inputs.sourceOn[(size_t) ch], inputs.dests[(size_t) ch], ch,
+                                                      flags, solo.filterSolo);
 
     for (int f = 0; f < kNumFilters; ++f)
     {
         const int ch = kChannelFilter1 + f;
         filterRoutePlans[(size_t) f] =
-            planSourceChannel (mixerStrips[(size_t) ch], true, true, sourceDest (ch), ch, flags, false);
+            planSourceChannel (mixerStrips[(size_t) ch], true, true, inputs.dests[(size_t) ch], ch, flags, false);
     }
-
-    glideFactor = glideCoefficient (global.portaTime, (float) currentSampleRate);
 
     stepSolo = solo;
     for (const int ch : { kChannelFilter1, kChannelFilter2, kChannelBus1, kChannelBus2 })
