@@ -1,6 +1,9 @@
 #include "ProcessorFixture.h"
 #include "TestAudio.h"
 
+#include <functional>
+#include <string>
+
 namespace Brimlark::testing
 {
 namespace
@@ -121,6 +124,47 @@ TEST_F (RoutedSignal, MuteAndSoloFollowTheirGroups)
     EXPECT_NEAR (levelOfNote(), base, base * 0.05);
     processor->setChannelRouteDest (kChannelOscA, (int) RouteDest::MainBus);
     EXPECT_LT (levelOfNote(), 1e-6);
+}
+
+// The mixer keeps its plans while nothing they come from changes: every such change between
+// notes must still be heard.
+TEST_F (RoutedSignal, StripChangesBetweenNotesAreHeard)
+{
+    const double base = levelOfNote();
+    ASSERT_GT (base, 0.01);
+    auto& p = *processor;
+    struct Case
+    {
+        const char* name;
+        std::function<void (bool)> silence; // true silences, false undoes it
+    };
+    const Case cases[] {
+        { "source gain", [&] (bool on) { p.mixerStrips[kChannelOscA].gain = on ? 0.0f : kUnityStripGain; } },
+        { "filter strip gain", [&] (bool on) { p.mixerStrips[kChannelFilter1].gain = on ? 0.0f : kUnityStripGain; } },
+        { "output gain", [&] (bool on) { p.mixerStrips[kChannelOutput].gain = on ? 0.0f : kUnityStripGain; } },
+        { "source off", [&] (bool on) { p.oscs[0].enabled = ! on; } },
+        { "bus flags", [&] (bool on) { p.fxBuses[0].src[kChannelFilter1] = ! on; } }, // filter 1 to direct out
+    };
+    p.mixerStrips[kChannelOutput].dest = (int) RouteDest::MainBus;
+    for (const auto& c : cases)
+    {
+        if (std::string (c.name) == "bus flags")
+            p.mixerStrips[kChannelOutput].mute = true; // only what bypasses the output strip is heard
+        c.silence (true);
+        const double silenced = levelOfNote();
+        c.silence (false);
+        const double restored = levelOfNote();
+        if (std::string (c.name) == "bus flags")
+        {
+            // Direct out is heard even with the output strip muted; the main bus is not.
+            EXPECT_NEAR (silenced, base, base * 0.05) << c.name;
+            EXPECT_LT (restored, 1e-6) << c.name << " undone";
+            p.mixerStrips[kChannelOutput].mute = false;
+            continue;
+        }
+        EXPECT_LT (silenced, 1e-6) << c.name;
+        EXPECT_NEAR (restored, base, base * 0.05) << c.name << " undone";
+    }
 }
 
 TEST_F (RoutedSignal, EveryDestinationReachesTheOutput)
