@@ -113,8 +113,18 @@ namespace
 
     bool isAttractorMode (int mode) noexcept { return mode == kLfoModeLorenz || mode == kLfoModeRossler; }
 
+    // An output that follows from the phase and fade alone: a drawn curve without smoothing.
+    bool outputKeepsNoMemory (const LfoUnitState& lfo) noexcept
+    {
+        return lfo.mode != kLfoModeLorenz && lfo.mode != kLfoModeRossler && lfo.mode != kLfoModeSampleHold
+               && ! (unitOr (lfo.smooth, 0.0f) > 0.001f);
+    }
+
     // One step of a running LFO: delay, fade-in, rate, phase, the mode's value and smoothing.
-    void advanceRunningLfo (LfoUnitState& lfo, float dt, float tempo, float rateModHz, juce::Random& random) noexcept
+    // Without `evaluate` (only for an output that keeps no memory) it stops once the phase has
+    // moved and returns true: the output is left for later. Otherwise it returns false.
+    bool advanceRunningLfo (LfoUnitState& lfo, float dt, float tempo, float rateModHz, juce::Random& random,
+                            bool evaluate = true) noexcept
     {
         if (! (lfo.delayTimer >= 0.0f))
             lfo.delayTimer = 0.0f;
@@ -126,7 +136,7 @@ namespace
             lfo.phase = 0.0f;
             lfo.fade = 0.0f;
             lfo.output = 0.0f;
-            return;
+            return false;
         }
 
         const float riseSec = riseSeconds (lfo);
@@ -150,6 +160,8 @@ namespace
             }
         }
         lfo.phase = phase;
+        if (! evaluate)
+            return true;
 
         const float previous = finiteOrZero (lfo.output);
         float value = 0.0f;
@@ -188,6 +200,7 @@ namespace
         {
             lfo.output = value;
         }
+        return false;
     }
 
     void pushTrailPoint (LfoUnitState& lfo) noexcept
@@ -232,6 +245,13 @@ float evaluateLfoCurve (const LfoUnitState& lfo, float phase) noexcept
 void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float cycle1RateMod,
                   float cycle2RateMod, juce::Random& random) noexcept
 {
+    unsigned stale = 0;
+    advanceLFOs (lfos, dt, playing, hostBpm, cycle1RateMod, cycle2RateMod, random, kAllLfos, stale);
+}
+
+void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float cycle1RateMod,
+                  float cycle2RateMod, juce::Random& random, unsigned heard, unsigned& stale) noexcept
+{
     if (! std::isfinite (dt) || dt < 0.0f)
         dt = 0.0f;
     const float tempo = lfoTempoBpm (hostBpm);
@@ -239,6 +259,15 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
     for (std::size_t i = 0; i < lfos.size(); ++i)
     {
         auto& lfo = lfos[i];
+        const unsigned bit = 1u << i;
+        const bool evaluate = (heard & bit) != 0 || ! outputKeepsNoMemory (lfo);
+        // A step that reads the previous output (smoothing, sample and hold) needs it up to date.
+        if (evaluate && (stale & bit) != 0)
+        {
+            unsigned one = bit;
+            refreshLfoOutputs (lfos, one);
+        }
+        stale &= ~bit;
 
         // Triggered LFOs wait at their start until a note plays; free ones always run.
         if (! playing && lfo.trigMode != kLfoFree)
@@ -246,18 +275,31 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
             lfo.phase = 0.0f;
             lfo.delayTimer = 0.0f;
             lfo.fade = restartFade (lfo);
-            lfo.output = lfo.fade * evaluateLfoCurve (lfo, 0.0f);
+            if (evaluate)
+                lfo.output = lfo.fade * evaluateLfoCurve (lfo, 0.0f);
+            else
+                stale |= bit;
             continue;
         }
 
         const float rateModHz = i == 0 ? 8.0f * finiteOrZero (cycle1RateMod)
                                        : (i == 1 ? 8.0f * finiteOrZero (cycle2RateMod) : 0.0f);
-        advanceRunningLfo (lfo, dt, tempo, rateModHz, random);
+        if (advanceRunningLfo (lfo, dt, tempo, rateModHz, random, evaluate))
+            stale |= bit;
     }
 
     for (auto& lfo : lfos)
         if (isAttractorMode (lfo.mode))
             pushTrailPoint (lfo);
+}
+
+void refreshLfoOutputs (LfoArray& lfos, unsigned& stale) noexcept
+{
+    // What the skipped step would have given: the curve at the phase, faded, without smoothing.
+    for (std::size_t i = 0; i < lfos.size(); ++i)
+        if ((stale & (1u << i)) != 0)
+            lfos[i].output = lfos[i].fade * evaluateLfoCurve (lfos[i], lfos[i].phase);
+    stale = 0;
 }
 
 void restartLfosForNote (LfoArray& lfos) noexcept

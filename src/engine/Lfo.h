@@ -22,6 +22,19 @@ float evaluateLfoCurve (const LfoUnitState& lfo, float phase) noexcept;
 void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float cycle1RateMod,
                   float cycle2RateMod, juce::Random& random) noexcept;
 
+// Bits of LFOs by index (bit i for CYCLE i + 1).
+constexpr unsigned kAllLfos = (1u << kNumLfos) - 1;
+
+// advanceLFOs for a step in which only the LFOs in `heard` have their output read. An LFO outside
+// it whose output keeps no memory (a drawn curve without smoothing) moves on but leaves its output
+// to be worked out later: its bit is set in `stale`, and refreshLfoOutputs (or a later step that
+// hears it) brings the output to what the step would have given.
+void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float cycle1RateMod,
+                  float cycle2RateMod, juce::Random& random, unsigned heard, unsigned& stale) noexcept;
+
+// Works out the outputs left stale and clears their bits.
+void refreshLfoOutputs (LfoArray& lfos, unsigned& stale) noexcept;
+
 // A note played directly restarts the delay and fade of every LFO, and the phase of the
 // triggered ones.
 void restartLfosForNote (LfoArray& lfos) noexcept;

@@ -245,6 +245,7 @@ private:
             gains[(size_t) n] = polyphonyGain (n);
         return gains;
     }();
+    unsigned staleLfoOutputs = 0; // LFOs whose output no slot read in the last step (see advanceLFOs)
     MixerPlanInputs mixerPlanInputs {};
     bool mixerPlansValid = false;
     std::array<SourceChannelPlan, kNumSourceChannels> channelPlans {};

@@ -71,9 +71,15 @@ double BrimlarkAudioProcessor::readHostTempo() const
 void BrimlarkAudioProcessor::runControlStep()
 {
     const float sr = (float) currentSampleRate;
+    // Only the LFOs some slot reads need their output every step.
+    unsigned heardLfos = 0;
+    for (const auto& slot : modSlots)
+        for (const int source : { slot.source, slot.auxSource })
+            if (source >= (int) ModSource::Cycle1 && source < (int) ModSource::Cycle1 + kNumLfos)
+                heardLfos |= 1u << (source - (int) ModSource::Cycle1);
     advanceLFOs (lfos, (float) kControlInterval / sr, countSoundingVoices() > 0, (float) currentBpm,
                  destinationSums[(size_t) ModDestination::Cycle1Rate],
-                 destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom);
+                 destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom, heardLfos, staleLfoOutputs);
     chooseReferenceVoice();
     evaluateModulationSlots();
     collectVoiceEngineModulation();
@@ -280,6 +286,8 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
     }
 
     finishBlockMeters (peaks);
+    // Every LFO output is up to date between blocks, for whoever shows or reads it.
+    refreshLfoOutputs (lfos, staleLfoOutputs);
 }
 
 void BrimlarkAudioProcessor::finishBlockMeters (const StripPeaks& peaks)

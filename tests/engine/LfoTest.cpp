@@ -628,4 +628,53 @@ TEST_F (LfoTest, BadStoredRunTimeValuesRecover)
     EXPECT_NEAR (lfo.phase, 0.75f, 1e-6f);
 }
 
+// An LFO no slot hears may leave its output for later; brought up to date, every output is what
+// stepping with every output worked out gives, whatever the mode, smoothing or trigger does meanwhile.
+TEST_F (LfoTest, SkippedOutputsRefreshToWhatEveryStepGives)
+{
+    for (size_t i = 0; i < lfos.size(); ++i)
+    {
+        auto& lfo = lfos[i];
+        setFreeRate (lfo, 0.7f + 1.3f * (float) i);
+        setNodes (lfo, { { 0.0f, 0.1f, 0.4f }, { 0.3f, 0.9f, -0.6f }, { 0.7f, 0.2f, 0.0f }, { 1.0f, 0.6f, 0.2f } });
+        lfo.trigMode = i % 3 == 0 ? kLfoTrig : kLfoFree;
+        lfo.rise = i == 2 ? 0.4f : 0.0f;
+        lfo.delay = i == 3 ? 0.2f : 0.0f;
+    }
+    lfos[4].mode = kLfoModeSampleHold; // keeps its previous value: never skipped
+    LfoArray everyStep = lfos;
+    juce::Random everyRandom { 1234 };
+    unsigned stale = 0;
+
+    for (int n = 0; n < 600; ++n)
+    {
+        const bool playing = n % 200 < 150;
+        if (n == 263)
+            for (auto* set : { &lfos, &everyStep })
+                (*set)[5].smooth = 0.5f; // memory from here on: the stale output is caught up first
+        if (n == 400)
+            for (auto* set : { &lfos, &everyStep })
+                restartLfosForNote (*set);
+        const unsigned heard = (n % 7 == 0 ? 0x01u : 0x00u) | 0x80u; // now and then LFO 1, always LFO 8
+        advanceLFOs (lfos, kControlDt, playing, 120.0f, 0.1f, 0.0f, random, heard, stale);
+        advanceLFOs (everyStep, kControlDt, playing, 120.0f, 0.1f, 0.0f, everyRandom);
+        EXPECT_EQ (lfos[7].output, everyStep[7].output) << n;
+        if (n % 7 == 0)
+        {
+            EXPECT_EQ (lfos[0].output, everyStep[0].output) << n;
+        }
+        if (n % 50 == 49)
+        {
+            EXPECT_NE (stale, 0u);
+            refreshLfoOutputs (lfos, stale);
+            EXPECT_EQ (stale, 0u);
+            for (size_t i = 0; i < lfos.size(); ++i)
+            {
+                ASSERT_EQ (lfos[i].output, everyStep[i].output) << "LFO " << i << " step " << n;
+                ASSERT_EQ (lfos[i].phase, everyStep[i].phase) << "LFO " << i << " step " << n;
+            }
+        }
+    }
+}
+
 } // namespace
