@@ -321,8 +321,12 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     // phase steps worked out once.
     const auto o = (size_t) oscIndex;
     const float pitch = prepared.pitchBase + voicePitches[0] + prepared.coarse + prepared.pitchMod;
+    // In locals: the member would be stored and the step reloaded on every sample.
+    float time = oscTime[o];
+    const float secondsPerSample = run.secondsPerSample;
     for (int j = 0; j < count; ++j)
-        oscTime[o] += run.secondsPerSample;
+        time += secondsPerSample;
+    oscTime[o] = time;
     run.job.steps = unisonStepsFor (oscIndex, *prepared.layout, frequencyFor (oscIndex, pitch, tuningHz), sampleRate);
 
     // A slot whose mode hears no modulator gets zeros.
@@ -333,11 +337,12 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     for (int j = 0; hears2 && j < count; ++j)
         mod2[(size_t) j] = finiteOrZero (crossModSignal (prepared.mode2, noise[j].mono, sub[j].mono, neighbour[j].mono));
     renderWavetableCopyRun (run.job, count, mod1.data(), mod2.data(), left.data(), right.data());
+    const float scale = run.outputScale;
     for (int j = 0; j < count; ++j)
     {
         const auto i = (size_t) j;
-        const float l = run.outputScale * left[i];
-        const float r = run.outputScale * right[i];
+        const float l = scale * left[i];
+        const float r = scale * right[i];
         out[j] = { l, r, (l + r) * 0.5f };
     }
     oscOutput[o] = out[count - 1].mono;
