@@ -38,6 +38,28 @@ template <typename V> BRIMLARK_SIMD V advanceCopyPhases (V running, V step) noex
     return select ((reduced >= 0.0f) & (reduced < 1.0f), reduced, select (wrapped < 1.0f, wrapped, V {}));
 }
 
+// advanceCopyPhases over a run of samples, each phase stored. When every phase starts in 0..1 and
+// every step is below 1, the usual case holds for the whole run (a phase plus a step stays below 2,
+// and one subtraction brings it back), so it is checked once.
+template <typename V> BRIMLARK_SIMD void advancePhaseRun (V& running, V step, V* phases, int count) noexcept
+{
+    if (allLanes ((running >= 0.0f) & (running < 1.0f) & (step >= 0.0f) & (step < 1.0f)))
+    {
+        for (int s = 0; s < count; ++s)
+        {
+            const V next = running + step;
+            running = select (next >= 1.0f, next - 1.0f, next);
+            phases[s] = running;
+        }
+        return;
+    }
+    for (int s = 0; s < count; ++s)
+    {
+        running = advanceCopyPhases (running, step);
+        phases[s] = running;
+    }
+}
+
 // The stages of UnisonCopyJob for every copy, `V` holding a group of them.
 template <typename V> BRIMLARK_SIMD CopySums renderCopies (const UnisonCopyJob& job) noexcept
 {
@@ -161,11 +183,7 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
         V phases[kMaxCopyRun], samples[kMaxCopyRun];
         V running = loadLanes<V> (job.runningPhases + i);
         const V step = loadLanes<V> (job.steps + i);
-        for (int s = 0; s < count; ++s)
-        {
-            running = advanceCopyPhases (running, step);
-            phases[s] = running;
-        }
+        advancePhaseRun (running, step, phases, count);
         storeLanes (job.runningPhases + i, running);
 
         if (job.phaseStage1)
@@ -201,11 +219,7 @@ BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, flo
     alignas (16) float phases[kMaxCopyRun];
     float running = job.runningPhases[0];
     const float step = job.steps[0];
-    for (int s = 0; s < count; ++s)
-    {
-        running = advanceCopyPhases (running, step);
-        phases[s] = running;
-    }
+    advancePhaseRun (running, step, phases, count);
     job.runningPhases[0] = running;
 
     // Each sum starts at 0 as a group's does, so a -0 product still sums to +0.
