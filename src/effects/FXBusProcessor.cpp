@@ -221,20 +221,18 @@ FXUnitParams getModulatedFXUnitParams (int type, const FXUnitParams& params, con
     return result;
 }
 
-void buildEffectiveUnitParams (const FXBusState& bus, const ModulationSlot* slots, int numSlots,
-                               EffectiveUnitParams& out) noexcept
+std::size_t buildEffectiveUnitParams (const FXBusState& bus, const ModulationSlot* slots, int numSlots,
+                                      EffectiveUnitParams& out, std::size_t previousLength) noexcept
 {
     const auto n = std::min (bus.chainOrder.size(), out.size());
-    for (std::size_t j = 0; j < out.size(); ++j)
+    for (std::size_t j = 0; j < n; ++j)
     {
-        if (j >= n)
-        {
-            out[j].enabled = false;
-            continue;
-        }
         const auto& record = bus.getEffectiveSlotParams (j);
         out[j] = record.enabled ? getModulatedFXUnitParams ((int) bus.chainOrder[j], record, slots, numSlots) : record;
     }
+    for (std::size_t j = n; j < std::min (previousLength, out.size()); ++j)
+        out[j].enabled = false;
+    return n;
 }
 
 } // namespace Brimlark

@@ -52,8 +52,10 @@ FXUnitParams getModulatedFXUnitParams (int type, const FXUnitParams& params, con
                                        int numSlots) noexcept;
 
 // Builds the record in effect at each of the first 16 positions of a bus: modulated when the
-// unit is enabled, copied unchanged when it is not. Positions past the chain are left disabled.
-void buildEffectiveUnitParams (const FXBusState& bus, const ModulationSlot* slots, int numSlots,
-                               EffectiveUnitParams& out) noexcept;
+// unit is enabled, copied unchanged when it is not. Positions past the chain are left disabled:
+// those below `previousLength` (what the last build of `out` returned) are disabled here, the
+// ones past it already were. Returns the number of positions built.
+std::size_t buildEffectiveUnitParams (const FXBusState& bus, const ModulationSlot* slots, int numSlots,
+                                      EffectiveUnitParams& out, std::size_t previousLength = kMaxChainUnits) noexcept;
 
 } // namespace Brimlark

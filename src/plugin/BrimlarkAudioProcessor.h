@@ -263,6 +263,8 @@ private:
     std::array<int, kNumVoices> stepRenderedSamples {};
     std::array<float, kControlInterval> stepPolyphonyGains {};
     std::array<EffectiveUnitParams, kNumFXBuses> effectiveUnits {};
+    // The chain length each bus's effective records were last built for (all of them at first).
+    std::array<std::size_t, kNumFXBuses> effectiveLengths { kMaxChainUnits, kMaxChainUnits, kMaxChainUnits };
     juce::Random lfoRandom;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimlarkAudioProcessor)

@@ -84,7 +84,8 @@ void BrimlarkAudioProcessor::runControlStep()
     evaluateModulationSlots();
     collectVoiceEngineModulation();
     for (int b = 0; b < kNumFXBuses; ++b)
-        buildEffectiveUnitParams (fxBuses[(size_t) b], modSlots.data(), kNumModSlots, effectiveUnits[(size_t) b]);
+        effectiveLengths[(size_t) b] = buildEffectiveUnitParams (fxBuses[(size_t) b], modSlots.data(), kNumModSlots,
+                                                                 effectiveUnits[(size_t) b], effectiveLengths[(size_t) b]);
     prepareVoiceStep();
 }
 

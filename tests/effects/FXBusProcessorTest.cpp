@@ -283,6 +283,15 @@ TEST (FXModulationTest, EffectiveRecordsModulateOnlyEnabledUnits)
     EXPECT_EQ (out[1], bus.rackSlots[1]);
     EXPECT_EQ (out[2], bus.units[(std::size_t) T::Delay]);
     EXPECT_FALSE (out[5].enabled);
+
+    // A shorter chain disables the positions it left, back to the length built last time.
+    EXPECT_EQ (buildEffectiveUnitParams (bus, &slot, 1, out), 3u);
+    bus.removeUnitFromChain (2);
+    bus.removeUnitFromChain (1);
+    EXPECT_EQ (buildEffectiveUnitParams (bus, &slot, 1, out, 3), 1u);
+    EXPECT_TRUE (out[0].enabled);
+    EXPECT_FALSE (out[1].enabled);
+    EXPECT_FALSE (out[2].enabled);
 }
 
 } // namespace Brimlark
