@@ -175,46 +175,59 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
 
     std::array<StereoPair, kControlInterval> mainReturn {};
     std::array<float, kControlInterval> busLeft, busRight;
-    // One bus strip over the step: its chain unless muted, then its gain; gives the strip's output.
+    // One bus strip over the step: its chain unless muted; gives the strip's input to its gain in
+    // busLeft and busRight, or false when there is nothing to hear: no units and only zeros in
+    // (its gain would give zeros, which add nothing where they go).
     auto runBus = [&] (int busIndex, int channel, StereoPair MixBuses::*input)
     {
+        bool silent = true;
         for (int j = 0; j < numSamples; ++j)
         {
-            busLeft[(size_t) j] = (sums.buses[(size_t) j].*input).left;
-            busRight[(size_t) j] = (sums.buses[(size_t) j].*input).right;
+            const auto in = sums.buses[(size_t) j].*input;
+            busLeft[(size_t) j] = in.left;
+            busRight[(size_t) j] = in.right;
+            silent = silent && in.left == 0.0f && in.right == 0.0f;
         }
+        if (silent && fxBuses[(size_t) busIndex].chainOrder.empty())
+            return false;
         if (! mixerStrips[(size_t) channel].mute)
             fxProcessors[(size_t) busIndex]->processStereoRun (busLeft.data(), busRight.data(), numSamples,
                                                                fxBuses[(size_t) busIndex], sr, bpm,
                                                                &effectiveUnits[(size_t) busIndex]);
+        return true;
     };
 
-    runBus (1, kChannelBus1, &MixBuses::bus1);
-    const int bus1Dest = mixerStrips[kChannelBus1].dest;
-    for (int j = 0; j < numSamples; ++j)
+    if (runBus (1, kChannelBus1, &MixBuses::bus1))
     {
-        const auto s = (size_t) j;
-        const auto out = applyStripGain ({ busLeft[s], busRight[s] }, stripPlans[kChannelBus1]);
-        trackPeak (peaks[kChannelBus1], out);
-        if (bus1Dest == (int) RouteDest::Bus2)
-            sums.buses[s].bus2.add (out);
-        else if (bus1Dest == (int) RouteDest::DirectOut)
-            sums.buses[s].directOut.add (out);
-        else
-            mainReturn[s].add (out);
+        const int bus1Dest = mixerStrips[kChannelBus1].dest;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto s = (size_t) j;
+            const auto out = applyStripGain ({ busLeft[s], busRight[s] }, stripPlans[kChannelBus1]);
+            trackPeak (peaks[kChannelBus1], out);
+            if (bus1Dest == (int) RouteDest::Bus2)
+                sums.buses[s].bus2.add (out);
+            else if (bus1Dest == (int) RouteDest::DirectOut)
+                sums.buses[s].directOut.add (out);
+            else
+                mainReturn[s].add (out);
+        }
     }
 
-    runBus (2, kChannelBus2, &MixBuses::bus2);
+    const bool bus2Heard = runBus (2, kChannelBus2, &MixBuses::bus2);
     const bool bus2Direct = mixerStrips[kChannelBus2].dest == (int) RouteDest::DirectOut;
     for (int j = 0; j < numSamples; ++j)
     {
         const auto s = (size_t) j;
-        const auto out = applyStripGain ({ busLeft[s], busRight[s] }, stripPlans[kChannelBus2]);
-        trackPeak (peaks[kChannelBus2], out);
-        if (bus2Direct)
-            sums.buses[s].directOut.add (out);
-        else
-            mainReturn[s].add (out);
+        if (bus2Heard)
+        {
+            const auto out = applyStripGain ({ busLeft[s], busRight[s] }, stripPlans[kChannelBus2]);
+            trackPeak (peaks[kChannelBus2], out);
+            if (bus2Direct)
+                sums.buses[s].directOut.add (out);
+            else
+                mainReturn[s].add (out);
+        }
 
         // Soloing a bus strip drops the main-bus sum but keeps the bus returns.
         StereoPair main = mainReturn[s];
