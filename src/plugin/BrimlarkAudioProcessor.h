@@ -211,6 +211,9 @@ private:
     void prepareVoiceStep();
     void chooseReferenceVoice();
     void evaluateModulationSlots();
+    // A slot's source value at the reference voice; marks an LFO as heard and brings its output up
+    // to date when the last step left it for later.
+    float readSlotSource (int source, unsigned& heard) noexcept;
     void collectVoiceEngineModulation();
     // Every voice's envelopes for the step's samples: ENV 1 levels, samples rendered, polyphony gains.
     void runVoiceEnvelopes (int numSamples);
@@ -245,7 +248,8 @@ private:
             gains[(size_t) n] = polyphonyGain (n);
         return gains;
     }();
-    unsigned staleLfoOutputs = 0; // LFOs whose output no slot read in the last step (see advanceLFOs)
+    unsigned heardLfos = kAllLfos;  // LFOs a slot read in the last step
+    unsigned staleLfoOutputs = 0;   // LFOs whose output the last step left for later (see advanceLFOs)
     MixerPlanInputs mixerPlanInputs {};
     bool mixerPlansValid = false;
     std::array<SourceChannelPlan, kNumSourceChannels> channelPlans {};

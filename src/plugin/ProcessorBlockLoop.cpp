@@ -71,12 +71,8 @@ double BrimlarkAudioProcessor::readHostTempo() const
 void BrimlarkAudioProcessor::runControlStep()
 {
     const float sr = (float) currentSampleRate;
-    // Only the LFOs some slot reads need their output every step.
-    unsigned heardLfos = 0;
-    for (const auto& slot : modSlots)
-        for (const int source : { slot.source, slot.auxSource })
-            if (source >= (int) ModSource::Cycle1 && source < (int) ModSource::Cycle1 + kNumLfos)
-                heardLfos |= 1u << (source - (int) ModSource::Cycle1);
+    // Only the LFOs the slots read in the last step get their output worked out; the slots bring
+    // any other they read up to date (readSlotSource).
     advanceLFOs (lfos, (float) kControlInterval / sr, countSoundingVoices() > 0, (float) currentBpm,
                  destinationSums[(size_t) ModDestination::Cycle1Rate],
                  destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom, heardLfos, staleLfoOutputs);

@@ -62,10 +62,29 @@ void BrimlarkAudioProcessor::chooseReferenceVoice()
         referenceVoice = best; // with none sounding, the previous reference stays
 }
 
+float BrimlarkAudioProcessor::readSlotSource (int source, unsigned& heard) noexcept
+{
+    // An LFO read here is heard in the next step; one its last step skipped is brought up to date
+    // first, so a slot always reads what working the output out every step gives.
+    if (isLfoSource (source))
+    {
+        const unsigned bit = 1u << (source - (int) ModSource::Cycle1);
+        heard |= bit;
+        if ((staleLfoOutputs & bit) != 0)
+        {
+            unsigned one = bit;
+            refreshLfoOutputs (lfos, one);
+            staleLfoOutputs &= ~bit;
+        }
+    }
+    return getModSourceValue (source, referenceVoice);
+}
+
 void BrimlarkAudioProcessor::evaluateModulationSlots()
 {
     const bool anySounding = countSoundingVoices() > 0;
     destinationSums.fill (0.0f);
+    unsigned heard = 0;
 
     for (auto& slot : modSlots)
     {
@@ -82,14 +101,14 @@ void BrimlarkAudioProcessor::evaluateModulationSlots()
             continue;
         }
 
-        float c = VoiceEnvelope::applyCurve (getModSourceValue (source, referenceVoice), finiteOrZero (slot.curve));
+        float c = VoiceEnvelope::applyCurve (readSlotSource (source, heard), finiteOrZero (slot.curve));
         if (slot.bipolar)
             c = 2.0f * c - 1.0f;
 
         float a = 1.0f;
         if (slot.auxSource != 0)
         {
-            a = getModSourceValue (slot.auxSource, referenceVoice);
+            a = readSlotSource (slot.auxSource, heard);
             if (slot.auxInvert)
                 a = 1.0f - a;
         }
@@ -98,6 +117,7 @@ void BrimlarkAudioProcessor::evaluateModulationSlots()
         slot.currentOutput = out;
         destinationSums[(size_t) destination] += out;
     }
+    heardLfos = heard;
 }
 
 void BrimlarkAudioProcessor::collectVoiceEngineModulation()

@@ -241,5 +241,47 @@ TEST_F (Modulation, AllSlotsAtExtremesOnRandomDestinationsStayBounded)
     EXPECT_TRUE (allFiniteAndNormal (audio));
     EXPECT_LE (peakAbs (audio, 0, 48000), 0.98f);
 }
+
+// LFOs no slot reads only move their phase; a slot that starts reading one still gets, from its
+// first step, the value of an LFO whose output was worked out every step.
+TEST_F (Modulation, ASlotStartingToReadAnLfoGetsItsCurrentValue)
+{
+    auto reference = std::make_unique<BrimlarkAudioProcessor>();
+    reference->setRateAndBufferSizeDetails (48000.0, 512);
+    reference->prepareToPlay (48000.0, 512);
+    for (auto* p : { processor.get(), reference.get() })
+    {
+        auto& lfo = p->lfos[2];
+        lfo.trigMode = kLfoFree;
+        lfo.bpmSync = false;
+        lfo.rateHz = 3.7f;
+        lfo.setPresetShape (1);
+    }
+    auto& referenceSlot = reference->modSlots[0];
+    referenceSlot.source = (int) ModSource::Cycle3;
+    referenceSlot.destination = (int) ModDestination::WaveAMorph;
+    referenceSlot.amount = 0.5f;
+
+    const auto renderBoth = [&] (int samples)
+    {
+        for (auto* p : { processor.get(), reference.get() })
+        {
+            juce::AudioBuffer<float> buffer (2, samples);
+            juce::MidiBuffer midi;
+            p->processBlock (buffer, midi);
+        }
+    };
+    for (int b = 0; b < 30; ++b)
+        renderBoth (100);
+    EXPECT_EQ (processor->lfos[2].output, reference->lfos[2].output); // brought up to date at block end
+
+    slot (0, ModSource::Cycle3, ModDestination::WaveAMorph, 0.5f);
+    for (int b = 0; b < 20; ++b)
+    {
+        renderBoth (8); // one control step: the first one reads an LFO the step before left alone
+        ASSERT_EQ (processor->modSlots[0].currentOutput, referenceSlot.currentOutput) << b;
+        ASSERT_NE (referenceSlot.currentOutput, 0.0f);
+    }
+}
 } // namespace
 } // namespace Brimlark::testing
