@@ -475,7 +475,7 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
         const Float4 b = load4 (levels.data() + k);
         const Float4 logArgument = 2.6f * b;
         Float4 logLevel = fastLog10OfNormals (logArgument);
-        if (! allLanes ((logArgument >= fastmath_detail::kSmallestNormal) & (logArgument <= fastmath_detail::kLargestFinite)))
+        if (! allLanes (arePositiveNormals (logArgument)))
             for (int lane = 0; lane < 4; ++lane)
                 logLevel[lane] = fastLog10 (logArgument[lane]); // the library's answer for odd values
 

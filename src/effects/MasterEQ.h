@@ -96,7 +96,7 @@ private:
         float coefficientRate = 0.0f;
     };
 
-    // The analyser's band-pass filters, four bands to a vector.
+    // Whether every biquad state of a band is zero (an identity band then gives its input back).
     static bool statesAtRest (const BandRuntime& band) noexcept
     {
         for (const auto& section : band.sections)
@@ -106,6 +106,7 @@ private:
         return true;
     }
 
+    // The analyser's band-pass filters, four bands to a vector.
     struct AnalyserBands
     {
         static constexpr int kVectors = kNumAnalyserBands / 4;

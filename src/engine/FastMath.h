@@ -112,6 +112,12 @@ inline float fastLog10 (float x) noexcept
     return fastmath_detail::log10OfParts (m, exponent);
 }
 
+// isPositiveNormal of four floats: all ones in the lanes that are.
+BRIMLARK_SIMD Int4 arePositiveNormals (Float4 x) noexcept
+{
+    return (x >= fastmath_detail::kSmallestNormal) & (x <= fastmath_detail::kLargestFinite);
+}
+
 // fastLog10 of four positive normal floats (a lane holding anything else gives a meaningless
 // value: check with isPositiveNormal).
 BRIMLARK_SIMD Float4 fastLog10OfNormals (Float4 x) noexcept

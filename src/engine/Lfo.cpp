@@ -262,11 +262,8 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
         const unsigned bit = 1u << i;
         const bool evaluate = (heard & bit) != 0 || ! outputKeepsNoMemory (lfo);
         // A step that reads the previous output (smoothing, sample and hold) needs it up to date.
-        if (evaluate && (stale & bit) != 0)
-        {
-            unsigned one = bit;
-            refreshLfoOutputs (lfos, one);
-        }
+        if (evaluate)
+            refreshLfoOutputs (lfos, stale, bit);
         stale &= ~bit;
 
         // Triggered LFOs wait at their start until a note plays; free ones always run.
@@ -293,13 +290,13 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
             pushTrailPoint (lfo);
 }
 
-void refreshLfoOutputs (LfoArray& lfos, unsigned& stale) noexcept
+void refreshLfoOutputs (LfoArray& lfos, unsigned& stale, unsigned which) noexcept
 {
     // What the skipped step would have given: the curve at the phase, faded, without smoothing.
     for (std::size_t i = 0; i < lfos.size(); ++i)
-        if ((stale & (1u << i)) != 0)
+        if ((stale & which & (1u << i)) != 0)
             lfos[i].output = lfos[i].fade * evaluateLfoCurve (lfos[i], lfos[i].phase);
-    stale = 0;
+    stale &= ~which;
 }
 
 void restartLfosForNote (LfoArray& lfos) noexcept

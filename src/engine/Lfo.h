@@ -32,8 +32,8 @@ constexpr unsigned kAllLfos = (1u << kNumLfos) - 1;
 void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float cycle1RateMod,
                   float cycle2RateMod, juce::Random& random, unsigned heard, unsigned& stale) noexcept;
 
-// Works out the outputs left stale and clears their bits.
-void refreshLfoOutputs (LfoArray& lfos, unsigned& stale) noexcept;
+// Works out the outputs left stale among `which` and clears their bits.
+void refreshLfoOutputs (LfoArray& lfos, unsigned& stale, unsigned which = kAllLfos) noexcept;
 
 // A note played directly restarts the delay and fade of every LFO, and the phase of the
 // triggered ones.

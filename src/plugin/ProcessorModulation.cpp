@@ -70,12 +70,7 @@ float BrimlarkAudioProcessor::readSlotSource (int source, unsigned& heard) noexc
     {
         const unsigned bit = 1u << (source - (int) ModSource::Cycle1);
         heard |= bit;
-        if ((staleLfoOutputs & bit) != 0)
-        {
-            unsigned one = bit;
-            refreshLfoOutputs (lfos, one);
-            staleLfoOutputs &= ~bit;
-        }
+        refreshLfoOutputs (lfos, staleLfoOutputs, bit);
     }
     return getModSourceValue (source, referenceVoice);
 }
