@@ -13,6 +13,10 @@ namespace
 constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
 static_assert (kControlInterval <= kMaxSourceRun, "a voice renders a whole step's sources at once");
 
+// Whether a source routed to `dest` feeds voice filter 1, and filter 2.
+bool feedsFilter1 (int dest) noexcept { return dest == (int) RouteDest::Filter1 || dest == (int) RouteDest::Filter1And2; }
+bool feedsFilter2 (int dest) noexcept { return dest == (int) RouteDest::Filter2 || dest == (int) RouteDest::Filter1And2; }
+
 // One played source channel of one voice over a run: the voice and strip gains, the channel's meter
 // sum and its sends. Nothing written overlaps the samples read, which lets the loop stay in registers.
 void playChannel (const SourceSample* __restrict raw, const float* __restrict gains, int count,
@@ -107,8 +111,8 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     bool feeds1 = false, feeds2 = false;
     for (const auto& plan : plans)
     {
-        feeds1 = feeds1 || plan.dest == (int) RouteDest::Filter1 || plan.dest == (int) RouteDest::Filter1And2;
-        feeds2 = feeds2 || plan.dest == (int) RouteDest::Filter2 || plan.dest == (int) RouteDest::Filter1And2;
+        feeds1 = feeds1 || feedsFilter1 (plan.dest);
+        feeds2 = feeds2 || feedsFilter2 (plan.dest);
     }
     const bool runs1 = feeds1 || filters[0].enabled;
     const bool runs2 = feeds2 || filters[1].enabled || (filter1FeedsFilter2 && runs1);
@@ -149,8 +153,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         {
             // A copy, so the sums written below cannot be taken for changes to the plan.
             const SourceChannelPlan plan = plans[(size_t) ch];
-            const bool toFilter = plan.dest == (int) RouteDest::Filter1 || plan.dest == (int) RouteDest::Filter2
-                                  || plan.dest == (int) RouteDest::Filter1And2;
+            const bool toFilter = feedsFilter1 (plan.dest) || feedsFilter2 (plan.dest);
             if (! plan.on && ! toFilter)
                 continue; // silent and bypassing the filters: adds nothing anywhere
             std::array<StereoPair, kControlInterval> out {};
