@@ -261,16 +261,14 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
     else
         silence (noiseChannel);
 
+    // Eight samples at a time, then one by one.
     bool pitchHolds = true;
-    static_assert (kMaxSourceRun == 8);
-    if (count == kMaxSourceRun)
-    {
-        const Float4 first = Float4 {} + voicePitches[0];
-        pitchHolds = allLanes ((load4 (voicePitches) == first) & (load4 (voicePitches + 4) == first));
-    }
-    else
-        for (int j = 1; j < count && pitchHolds; ++j)
-            pitchHolds = voicePitches[j] == voicePitches[0];
+    const Float4 first = Float4 {} + voicePitches[0];
+    int held = 0;
+    for (; held + 8 <= count && pitchHolds; held += 8)
+        pitchHolds = allLanes ((load4 (voicePitches + held) == first) & (load4 (voicePitches + held + 4) == first));
+    for (int j = held > 1 ? held : 1; j < count && pitchHolds; ++j)
+        pitchHolds = voicePitches[j] == voicePitches[0];
 
     for (const size_t o : { 1, 2, 0 })
     {
@@ -329,22 +327,33 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     oscTime[o] = time;
     run.job.steps = unisonStepsFor (oscIndex, *prepared.layout, frequencyFor (oscIndex, pitch, tuningHz), sampleRate);
 
-    // A slot whose mode hears no modulator gets zeros.
-    std::array<float, kMaxSourceRun> mod1 {}, mod2 {}, left {}, right {};
+    // The kernel takes a limited run per call and keeps nothing between calls but the phases.
     const bool hears1 = readsModulator (prepared.mode1), hears2 = readsModulator (prepared.mode2);
-    for (int j = 0; hears1 && j < count; ++j)
-        mod1[(size_t) j] = finiteOrZero (crossModSignal (prepared.mode1, noise[j].mono, sub[j].mono, neighbour[j].mono));
-    for (int j = 0; hears2 && j < count; ++j)
-        mod2[(size_t) j] = finiteOrZero (crossModSignal (prepared.mode2, noise[j].mono, sub[j].mono, neighbour[j].mono));
-    renderWavetableCopyRun (run.job, count, mod1.data(), mod2.data(), left.data(), right.data());
     const float scale = run.outputScale;
-    for (int j = 0; j < count; ++j)
+    const auto renderPart = [&] (int start, int n)
     {
-        const auto i = (size_t) j;
-        const float l = scale * left[i];
-        const float r = scale * right[i];
-        out[j] = { l, r, (l + r) * 0.5f };
-    }
+        // A slot whose mode hears no modulator gets zeros.
+        std::array<float, kMaxCopyRun> mod1 {}, mod2 {}, left, right;
+        for (int j = 0; hears1 && j < n; ++j)
+            mod1[(size_t) j] = finiteOrZero (crossModSignal (prepared.mode1, noise[start + j].mono, sub[start + j].mono,
+                                                             neighbour[start + j].mono));
+        for (int j = 0; hears2 && j < n; ++j)
+            mod2[(size_t) j] = finiteOrZero (crossModSignal (prepared.mode2, noise[start + j].mono, sub[start + j].mono,
+                                                             neighbour[start + j].mono));
+        renderWavetableCopyRun (run.job, n, mod1.data(), mod2.data(), left.data(), right.data());
+        for (int j = 0; j < n; ++j)
+        {
+            const auto i = (size_t) j;
+            const float l = scale * left[i];
+            const float r = scale * right[i];
+            out[start + j] = { l, r, (l + r) * 0.5f };
+        }
+    };
+    if (count <= kMaxCopyRun)
+        renderPart (0, count);
+    else
+        for (int start = 0; start < count; start += kMaxCopyRun)
+            renderPart (start, count - start < kMaxCopyRun ? count - start : kMaxCopyRun);
     oscOutput[o] = out[count - 1].mono;
 }
 

@@ -57,7 +57,8 @@ struct VoiceSources
     }
 };
 
-constexpr int kMaxSourceRun = 8; // samples renderSourceStep renders at most per call
+// Samples renderSourceStep renders at most per call: a control step, or several in a row.
+constexpr int kMaxSourceRun = 64;
 
 // Every source channel, as a mask of bits 1 << channel.
 constexpr unsigned kAllSourceChannels = (1u << kNumSourceChannels) - 1;

@@ -38,7 +38,10 @@ enum class SimdWidth
 // widths give the same phases and samples; only the order of the final sums differs.
 CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width = SimdWidth::Best) noexcept;
 
-// `count` samples (at most 8) of the job's copies in a row with the phase steps held: sample s
+// The most samples renderWavetableCopyRun takes in one call.
+constexpr int kMaxCopyRun = 8;
+
+// `count` samples (at most kMaxCopyRun) of the job's copies in a row with the phase steps held: sample s
 // takes the modulators mod1[s] and mod2[s] (finite) and writes its sums to left[s] and right[s].
 // The same results as one renderWavetableCopies call per sample.
 void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,

@@ -96,9 +96,6 @@ template <typename V> BRIMLARK_SIMD CopySums renderCopies (const UnisonCopyJob& 
     return sums;
 }
 
-// The most samples renderCopyRun takes in one pass.
-constexpr int kMaxCopyRun = 8;
-
 // One warp stage over a run of samples of one group of copies, the mode's formula chosen once
 // for the run (a compile-time Mode lets the formula's switch fold away).
 template <typename V, int Mode>

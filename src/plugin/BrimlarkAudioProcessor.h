@@ -29,6 +29,20 @@ namespace Brimlark
 constexpr int kNumVoices = 16;
 constexpr int kNumMacros = 8;
 constexpr int kControlInterval = 8; // samples between modulation updates
+// Samples the voices render in one go: one control step, or several in a row while nothing the
+// steps work out can change (see quietRunSamples).
+constexpr int kMaxVoiceRun = 64;
+static_assert (kMaxVoiceRun % kControlInterval == 0 && kMaxVoiceRun <= kMaxSourceRun);
+
+// Zeroes the first `count` entries of a run's scratch array: all of them for a step's length,
+// where that takes a few stores.
+template <typename T, std::size_t N> void clearFirst (std::array<T, N>& values, int count) noexcept
+{
+    if constexpr (N <= (std::size_t) kControlInterval)
+        values = {};
+    else
+        std::fill_n (values.begin(), count, T {});
+}
 constexpr int kMasterEqModInterval = 16;
 constexpr int kScopeSize = 256;
 constexpr float kMeterDecay = 0.85f; // per block
@@ -49,13 +63,13 @@ struct VoiceEngineModulation
     std::array<Filter, kNumFilters> filters {};
 };
 
-// One control step's per-sample sums, filled voice after voice.
+// One voice run's per-sample sums, filled voice after voice.
 struct VoiceStepSums
 {
-    std::array<MixBuses, kControlInterval> buses {};
-    std::array<StereoPair, kControlInterval> filter1 {}, filter2 {};
-    std::array<RouteWeights, kControlInterval> weights1 {}, weights2 {};
-    std::array<std::array<StereoPair, kNumSourceChannels>, kControlInterval> sources {};
+    std::array<MixBuses, kMaxVoiceRun> buses {};
+    std::array<StereoPair, kMaxVoiceRun> filter1 {}, filter2 {};
+    std::array<RouteWeights, kMaxVoiceRun> weights1 {}, weights2 {};
+    std::array<std::array<StereoPair, kNumSourceChannels>, kMaxVoiceRun> sources {};
 
     void clear (int numSamples) noexcept;
 };
@@ -131,6 +145,9 @@ public:
 
     // Tests and benchmarks: seeds every random generator the engine draws from, so renders repeat.
     void seedRandomGenerators (juce::int64 seed) noexcept;
+    // Tests: with false, the voices render one control step at a time even where they could take
+    // several in a row (which must sound the same).
+    void setLongVoiceRunsAllowed (bool allowed) noexcept { longVoiceRunsAllowed = allowed; }
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     // The tempo the last block ran at (the host's, or 120 when it reports none usable).
@@ -207,6 +224,12 @@ private:
     double readHostTempo() const;
     void renderSamples (juce::AudioBuffer<float>& buffer, int numSamples);
     void runControlStep();
+    // The part of a control step that changes from one step to the next when no slot is active.
+    void advanceLfoStep();
+    // How many samples from here the voices may render in one go: a control step, or several while
+    // nothing the steps work out can differ from the first (no slot is active, so every modulation
+    // sum stays 0 and the reference voice goes unread, and whether a voice sounds cannot change).
+    int quietRunSamples (int samplesLeft) const noexcept;
     // What every voice shares (oscillator values, strip plans, glide factor) for this control step.
     void prepareVoiceStep();
     void chooseReferenceVoice();
@@ -215,13 +238,15 @@ private:
     // to date when the last step left it for later.
     float readSlotSource (int source, unsigned& heard) noexcept;
     void collectVoiceEngineModulation();
-    // Every voice's envelopes for the step's samples: ENV 1 levels, samples rendered, polyphony gains.
-    void runVoiceEnvelopes (int numSamples);
-    // Every sounding voice for the step's samples into stepSums; solo and routing come from the
+    // The functions below take runs of at most `Capacity` samples: built for one control step and
+    // for kMaxVoiceRun, as the compiler lays out loops by the length they can reach.
+    // Every voice's envelopes for the run's samples: ENV 1 levels, samples rendered, polyphony gains.
+    template <int Capacity> void runVoiceEnvelopes (int numSamples);
+    // Every sounding voice for the run's samples into stepSums; solo and routing come from the
     // control step's channel plans.
-    void renderVoiceStep (int numSamples, StripPeaks& peaks);
-    // The step's filter sums, bus strips, main bus and output strip into the output samples.
-    void mixBusStep (int numSamples, StripPeaks& peaks, float* left, float* right);
+    template <int Capacity> void renderVoiceStep (int numSamples, StripPeaks& peaks);
+    // The run's filter sums, bus strips, main bus and output strip into the output samples.
+    template <int Capacity> void mixBusStep (int numSamples, StripPeaks& peaks, float* left, float* right);
     void finishBlockMeters (const StripPeaks& peaks);
     void noteOn (int rawNote, int velocity);
     void noteOff (int rawNote);
@@ -263,13 +288,14 @@ private:
     float glideFactor = 0.0f;
     VoiceStepSums stepSums {};
     SourceRun stepSources {}; // one voice's sources at a time
-    std::array<std::array<float, kControlInterval>, kNumVoices> stepEnvelopeLevels {};
+    std::array<std::array<float, kMaxVoiceRun>, kNumVoices> stepEnvelopeLevels {};
     std::array<int, kNumVoices> stepRenderedSamples {};
-    std::array<float, kControlInterval> stepPolyphonyGains {};
+    std::array<float, kMaxVoiceRun> stepPolyphonyGains {};
     std::array<EffectiveUnitParams, kNumFXBuses> effectiveUnits {};
     // The chain length each bus's effective records were last built for (all of them at first).
     std::array<std::size_t, kNumFXBuses> effectiveLengths { kMaxChainUnits, kMaxChainUnits, kMaxChainUnits };
     juce::Random lfoRandom;
+    bool longVoiceRunsAllowed = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimlarkAudioProcessor)
 };

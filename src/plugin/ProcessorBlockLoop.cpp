@@ -68,7 +68,7 @@ double BrimlarkAudioProcessor::readHostTempo() const
     return kFallbackBpm;
 }
 
-void BrimlarkAudioProcessor::runControlStep()
+void BrimlarkAudioProcessor::advanceLfoStep()
 {
     const float sr = (float) currentSampleRate;
     // Only the LFOs the slots read in the last step get their output worked out; the slots bring
@@ -76,6 +76,34 @@ void BrimlarkAudioProcessor::runControlStep()
     advanceLFOs (lfos, (float) kControlInterval / sr, countSoundingVoices() > 0, (float) currentBpm,
                  destinationSums[(size_t) ModDestination::Cycle1Rate],
                  destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom, heardLfos, staleLfoOutputs);
+}
+
+int BrimlarkAudioProcessor::quietRunSamples (int samplesLeft) const noexcept
+{
+    const int step = juce::jmin (kControlInterval, samplesLeft);
+    if (! longVoiceRunsAllowed || samplesLeft <= kControlInterval)
+        return step;
+    for (const auto& slot : modSlots)
+        if (slot.isActive())
+            return step;
+    // Voices start and stop only between blocks, except that one falls silent at the end of its
+    // release: while any voice is short of its release, some voice sounds throughout.
+    bool anySounding = false, anyHeld = false;
+    for (const auto& voice : voices)
+        if (voice.active)
+        {
+            anySounding = true;
+            const int stage = voice.envelopes[0].stage;
+            anyHeld = anyHeld || (stage != VoiceEnvelope::kRelease && stage != VoiceEnvelope::kIdle);
+        }
+    if (anySounding && ! anyHeld)
+        return step;
+    return juce::jmin (kMaxVoiceRun, samplesLeft);
+}
+
+void BrimlarkAudioProcessor::runControlStep()
+{
+    advanceLfoStep();
     chooseReferenceVoice();
     evaluateModulationSlots();
     collectVoiceEngineModulation();
@@ -130,10 +158,11 @@ void BrimlarkAudioProcessor::prepareVoiceStep()
     stripPlans[kChannelOutput] = planStripGain (mixerStrips[kChannelOutput], true);
 }
 
+template <int Capacity>
 void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, float* left, float* right)
 {
-    // Stage by stage over the step's samples: the filter strips feed the buses, bus 1 may feed bus 2,
-    // both return to the main bus; nothing feeds back within a step, so every sample comes out as
+    // Stage by stage over the run's samples: the filter strips feed the buses, bus 1 may feed bus 2,
+    // both return to the main bus; nothing feeds back within a run, so every sample comes out as
     // when the stages ran sample by sample.
     const float sr = (float) currentSampleRate;
     const auto bpm = (float) currentBpm;
@@ -169,8 +198,9 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
                 (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, std::fmin (send, 1.0f));
         }
 
-    std::array<StereoPair, kControlInterval> mainReturn {};
-    std::array<float, kControlInterval> busLeft, busRight;
+    std::array<StereoPair, Capacity> mainReturn;
+    clearFirst (mainReturn, numSamples);
+    std::array<float, Capacity> busLeft, busRight;
     // One bus strip over the step: its chain unless muted; gives the strip's input to its gain in
     // busLeft and busRight, or false when there is nothing to hear: no units and only zeros in
     // (its gain would give zeros, which add nothing where they go).
@@ -253,20 +283,37 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
 
     StripPeaks peaks {};
 
-    for (int start = 0; start < numSamples; start += kControlInterval)
+    for (int start = 0; start < numSamples;)
     {
-        const int stepSamples = juce::jmin (kControlInterval, numSamples - start);
+        // A run is one control step, or several whose steps all work out what the first does:
+        // then the steps after the first only move the LFOs on, and the voices, buses and
+        // equaliser take the whole run at once.
+        const int runSamples = quietRunSamples (numSamples - start);
         runControlStep();
-        renderVoiceStep (stepSamples, peaks);
-
-        std::array<float, kControlInterval> left, right;
-        mixBusStep (stepSamples, peaks, left.data(), right.data());
-
-        // Steps start on multiples of the control interval, so only a step's first sample can fall
-        // on the equaliser's modulation interval.
-        static_assert (kMasterEqModInterval % kControlInterval == 0);
-        if (start % kMasterEqModInterval == 0)
+        for (int stepStart = kControlInterval; stepStart < runSamples; stepStart += kControlInterval)
+            advanceLfoStep();
+        std::array<float, kMaxVoiceRun> left, right;
+        if (runSamples <= kControlInterval)
         {
+            renderVoiceStep<kControlInterval> (runSamples, peaks);
+            mixBusStep<kControlInterval> (runSamples, peaks, left.data(), right.data());
+        }
+        else
+        {
+            renderVoiceStep<kMaxVoiceRun> (runSamples, peaks);
+            mixBusStep<kMaxVoiceRun> (runSamples, peaks, left.data(), right.data());
+        }
+
+        // The equaliser's band modulation is refreshed on its interval; within a run of several
+        // steps every refresh writes the same sums, so the first one inside it is all that counts.
+        // Runs start on multiples of the control interval, so refreshes fall on a step's start.
+        static_assert (kMasterEqModInterval % kControlInterval == 0);
+        const int refreshAt = (kMasterEqModInterval - start % kMasterEqModInterval) % kMasterEqModInterval;
+        int equalised = 0;
+        if (refreshAt < runSamples)
+        {
+            masterEQProcessor.processStereoRun (left.data(), right.data(), refreshAt, masterEQ, sr);
+            equalised = refreshAt;
             for (int b = 0; b < kNumMasterEQBands; ++b)
             {
                 auto& band = masterEQ.bands[(size_t) b];
@@ -276,10 +323,11 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
                 band.qMod = destinationSums[(size_t) base + 2];
             }
         }
-        masterEQProcessor.processStereoRun (left.data(), right.data(), stepSamples, masterEQ, sr);
+        masterEQProcessor.processStereoRun (left.data() + equalised, right.data() + equalised, runSamples - equalised,
+                                            masterEQ, sr);
 
         const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
-        for (int j = 0; j < stepSamples; ++j)
+        for (int j = 0; j < runSamples; ++j)
         {
             const int i = start + j;
             const float l = softClip (gain * left[(size_t) j]);
@@ -293,6 +341,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
             scopeRing[(size_t) scopeWritePos] = (l + r) * 0.5f;
             scopeWritePos = (scopeWritePos + 1) % kScopeSize;
         }
+        start += runSamples;
     }
 
     finishBlockMeters (peaks);

@@ -1,5 +1,6 @@
-// The voices of one control step: each voice renders all its samples of the step in one go, adding
-// to per-sample sums in voice order, so every sum comes out as if the voices ran sample by sample.
+// The voices of one run (a control step, or several in a row): each voice renders all its samples
+// of the run in one go, adding to per-sample sums in voice order, so every sum comes out as if the
+// voices ran sample by sample.
 #include "plugin/BrimlarkAudioProcessor.h"
 
 #include "engine/FilterPostStage.h"
@@ -11,7 +12,7 @@ namespace Brimlark
 namespace
 {
 constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
-static_assert (kControlInterval <= kMaxSourceRun, "a voice renders a whole step's sources at once");
+static_assert (kMaxVoiceRun <= kMaxSourceRun, "a voice renders a whole run's sources at once");
 
 // Whether a source routed to `dest` feeds voice filter 1, and filter 2.
 bool feedsFilter1 (int dest) noexcept { return dest == (int) RouteDest::Filter1 || dest == (int) RouteDest::Filter1And2; }
@@ -19,27 +20,30 @@ bool feedsFilter2 (int dest) noexcept { return dest == (int) RouteDest::Filter2 
 
 // One played source channel of one voice over a run: the voice and strip gains, the channel's meter
 // sum and its sends. Nothing written overlaps the samples read, which lets the loop stay in registers.
-void playChannel (const SourceSample* __restrict raw, const float* __restrict gains, int count,
-                  const SourceChannelPlan& plan, StereoPair* __restrict out,
+template <int Capacity>
+[[gnu::always_inline]] inline void playChannel (const SourceSample* __restrict raw, const std::array<float, Capacity>& __restrict gains, int count,
+                  const SourceChannelPlan& plan, std::array<StereoPair, Capacity>& __restrict out,
                   std::array<StereoPair, kNumSourceChannels>* __restrict meterSums, int channel,
                   MixBuses* __restrict buses) noexcept
 {
     for (int j = 0; j < count; ++j)
     {
-        out[j] = applyPlannedGain ({ raw[j].left * gains[j], raw[j].right * gains[j] }, plan);
-        meterSums[j][(size_t) channel].add (out[j]);
-        addPlannedSends (buses[j], out[j], plan);
+        const auto i = (size_t) j;
+        out[i] = applyPlannedGain ({ raw[j].left * gains[i], raw[j].right * gains[i] }, plan);
+        meterSums[j][(size_t) channel].add (out[i]);
+        addPlannedSends (buses[j], out[i], plan);
     }
 }
 
 // One voice filter and its post stage over a run of samples; a disabled filter leaves them as they are.
+template <int Capacity>
 void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
                      const VoiceEngineModulation::Filter& mod, int note, float sampleRate, StereoPair* samples,
                      int count) noexcept
 {
     if (! settings.enabled)
         return;
-    std::array<float, kControlInterval> left, right;
+    std::array<float, Capacity> left, right;
     for (int j = 0; j < count; ++j)
     {
         left[(size_t) j] = samples[j].left;
@@ -70,12 +74,14 @@ void VoiceStepSums::clear (int numSamples) noexcept
     }
 }
 
+template <int Capacity>
 void BrimlarkAudioProcessor::runVoiceEnvelopes (int numSamples)
 {
     // The voice gain divides by the number of voices sounding at each sample, which a voice whose
     // ENV 1 falls idle changes for the samples after; so every envelope runs before any voice renders.
     const float sr = (float) currentSampleRate;
-    std::array<int, kControlInterval> sounding {};
+    std::array<int, Capacity> sounding;
+    clearFirst (sounding, numSamples);
     int soundingThroughout = 0;
     for (size_t v = 0; v < (size_t) kNumVoices; ++v)
     {
@@ -97,10 +103,11 @@ void BrimlarkAudioProcessor::runVoiceEnvelopes (int numSamples)
         stepPolyphonyGains[(size_t) j] = polyphonyGains[(size_t) (sounding[(size_t) j] + soundingThroughout)];
 }
 
+template <int Capacity>
 void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 {
     stepSums.clear (numSamples);
-    runVoiceEnvelopes (numSamples);
+    runVoiceEnvelopes<Capacity> (numSamples);
 
     const float sr = (float) currentSampleRate;
     const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
@@ -131,7 +138,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         if (rendered == 0)
             continue;
 
-        std::array<float, kControlInterval> pitches, gains;
+        std::array<float, Capacity> pitches, gains;
         const float voiceGain = velocityGain (voice.velocity);
         const bool gliding = voice.currentPitch != voice.targetPitch;
         const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
@@ -147,8 +154,12 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                                 global.tuningHz, sources, playedChannels);
 
         // Channel by channel; each sample still takes its channels in order.
-        std::array<StereoPair, kControlInterval> filter1In {}, filter2In {};
-        std::array<RouteWeights, kControlInterval> weights1 {}, weights2 {};
+        std::array<StereoPair, Capacity> filter1In, filter2In;
+        std::array<RouteWeights, Capacity> weights1, weights2;
+        clearFirst (filter1In, rendered);
+        clearFirst (filter2In, rendered);
+        clearFirst (weights1, rendered);
+        clearFirst (weights2, rendered);
         for (int ch = 0; ch < kNumSourceChannels; ++ch)
         {
             // A copy, so the sums written below cannot be taken for changes to the plan.
@@ -156,10 +167,12 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             const bool toFilter = feedsFilter1 (plan.dest) || feedsFilter2 (plan.dest);
             if (! plan.on && ! toFilter)
                 continue; // silent and bypassing the filters: adds nothing anywhere
-            std::array<StereoPair, kControlInterval> out {};
+            std::array<StereoPair, Capacity> out;
             if (plan.on)
-                playChannel (sources[(size_t) ch].data(), gains.data(), rendered, plan, out.data(),
+                playChannel<Capacity> (sources[(size_t) ch].data(), gains, rendered, plan, out,
                              stepSums.sources.data(), ch, stepSums.buses.data());
+            else
+                clearFirst (out, rendered);
 
             // A silent source still counts its route towards the filter weights.
             switch (plan.dest)
@@ -201,7 +214,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 
         // A disabled filter passes its input unchanged, with no post stage.
         if (runs1)
-            runVoiceFilter (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr, filter1In.data(),
+            runVoiceFilter<Capacity> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr, filter1In.data(),
                             rendered);
         for (int j = 0; runs1 && j < rendered; ++j)
         {
@@ -219,7 +232,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         }
 
         if (runs2)
-            runVoiceFilter (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr, filter2In.data(),
+            runVoiceFilter<Capacity> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr, filter2In.data(),
                             rendered);
         for (int j = 0; runs2 && j < rendered; ++j)
         {
@@ -240,5 +253,8 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         for (int ch = 0; ch < kNumSourceChannels; ++ch)
             trackPeak (peaks[(size_t) ch], stepSums.sources[(size_t) j][(size_t) ch]);
 }
+
+template void BrimlarkAudioProcessor::renderVoiceStep<kControlInterval> (int, StripPeaks&);
+template void BrimlarkAudioProcessor::renderVoiceStep<kMaxVoiceRun> (int, StripPeaks&);
 
 } // namespace Brimlark

@@ -81,5 +81,112 @@ TEST_F (BlockLoop, ScopeAndMetersFollowTheOutput)
     EXPECT_EQ (processor->outputPeakLeft.load(), 0.0f);
     EXPECT_EQ (processor->activeVoiceCount.load(), 0);
 }
+
+// Without an active slot the voices take several control steps at once. Two processors play the
+// same script, one of them held to a step at a time: every sample, meter and LFO must agree, through
+// attacks, glides, curved envelopes, odd block sizes, a slot switched on and off again (its EQ
+// modulation must clear on the same sample) and releases that end the quiet runs.
+TEST (BlockLoopRuns, SeveralStepsAtOnceSoundAsOneStepAtATime)
+{
+    const auto setUp = [] (BrimlarkAudioProcessor& p, bool longRuns)
+    {
+        p.setRateAndBufferSizeDetails (48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+        p.seedRandomGenerators (7);
+        p.setLongVoiceRunsAllowed (longRuns);
+
+        p.oscs[0].unison = 4;
+        p.oscs[0].warp1Mode = (int) WarpMode::SkewPlus;
+        p.oscs[0].warp1Amt = 0.3f;
+        p.oscs[1].enabled = true;
+        p.sub.enabled = true;
+        p.noise.enabled = true;
+        p.setChannelRouteDest (kChannelOscB, (int) RouteDest::Filter1And2);
+        p.setChannelRouteDest (kChannelSub, (int) RouteDest::Filter2);
+        p.setChannelRouteDest (kChannelNoise, (int) RouteDest::Bus1);
+        p.filters[0].enabled = true;
+        p.filters[1].enabled = true;
+        p.filters[1].model = (int) FilterModel::ResoCombPlus;
+        p.fxBuses[1].addUnitToChain (FXUnitType::Delay, true);
+        p.fxBuses[1].syncUnitsToFirstInstances();
+        p.masterEQ.bands[1].enabled = true;
+        p.masterEQ.bands[1].gainDb = 4.0f;
+
+        p.envelopes[0] = { 0.03f, 0.01f, 0.2f, 0.6f, 0.05f, 0.4f, -0.5f, 0.3f };
+        p.envelopes[1] = { 0.2f, 0.0f, 0.5f, 0.2f, 0.3f, -0.7f, 0.6f, 0.0f };
+        p.global.portaTime = 0.05f;
+        p.lfos[0].trigMode = kLfoFree;
+        p.lfos[0].bpmSync = false;
+        p.lfos[0].rateHz = 3.3f;
+        p.lfos[1].delay = 0.2f;
+        p.lfos[1].rise = 0.3f;
+    };
+    auto longRuns = std::make_unique<BrimlarkAudioProcessor>();
+    auto stepByStep = std::make_unique<BrimlarkAudioProcessor>();
+    setUp (*longRuns, true);
+    setUp (*stepByStep, false);
+
+    struct Block
+    {
+        int samples;
+        std::vector<juce::MidiMessage> events;
+        std::function<void (BrimlarkAudioProcessor&)> change;
+    };
+    const auto none = [] (BrimlarkAudioProcessor&) {};
+    const auto onNote = [] (int n) { return juce::MidiMessage::noteOn (1, n, (juce::uint8) 90); };
+    const auto offNote = [] (int n) { return juce::MidiMessage::noteOff (1, n); };
+    const std::vector<Block> script {
+        { 512, { onNote (48), onNote (55) }, none },
+        { 100, {}, none },
+        { 37, { onNote (60) }, none },
+        { 512, {}, [] (BrimlarkAudioProcessor& p)
+          { p.assignModulation ((int) ModSource::Cycle1, (int) ModDestination::MasterEqB1Freq + 3, 0.5f); } },
+        { 200, {}, none },
+        { 8, {}, [] (BrimlarkAudioProcessor& p) { p.modSlots[0].bypassed = true; } },
+        { 13, {}, none },
+        { 512, { offNote (55), juce::MidiMessage::pitchWheel (1, 12000) }, none },
+        { 2048, {}, none },
+        { 300, { offNote (48), offNote (60) }, none },
+        { 2110, {}, none }, // the last release ends in this block's last run
+        { 600, {}, none },
+        { 777, { onNote (67) }, none },
+        { 4096, {}, none },
+    };
+
+    for (size_t b = 0; b < script.size(); ++b)
+    {
+        const auto& block = script[b];
+        std::array<juce::AudioBuffer<float>, 2> out;
+        std::array<BrimlarkAudioProcessor*, 2> processors { longRuns.get(), stepByStep.get() };
+        for (size_t k = 0; k < 2; ++k)
+        {
+            block.change (*processors[k]);
+            juce::MidiBuffer midi;
+            for (const auto& e : block.events)
+                midi.addEvent (e, 0);
+            out[k].setSize (2, block.samples);
+            out[k].clear();
+            processors[k]->processBlock (out[k], midi);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block.samples; ++i)
+                ASSERT_EQ (out[0].getSample (ch, i), out[1].getSample (ch, i)) << "block " << b << " sample " << i;
+        for (size_t c = 0; c < kNumMixerChannels; ++c)
+        {
+            EXPECT_EQ (longRuns->mixerStrips[c].peakLeft, stepByStep->mixerStrips[c].peakLeft) << b << " " << c;
+            EXPECT_EQ (longRuns->mixerStrips[c].peakRight, stepByStep->mixerStrips[c].peakRight) << b << " " << c;
+        }
+        for (size_t l = 0; l < kNumLfos; ++l)
+        {
+            EXPECT_EQ (longRuns->lfos[l].phase, stepByStep->lfos[l].phase) << b << " " << l;
+            EXPECT_EQ (longRuns->lfos[l].output, stepByStep->lfos[l].output) << b << " " << l;
+        }
+        for (size_t v = 0; v < kNumVoices; ++v)
+            for (size_t e = 0; e < kNumEnvelopes; ++e)
+                EXPECT_EQ (longRuns->voices[v].envelopes[e].level, stepByStep->voices[v].envelopes[e].level);
+    }
+    EXPECT_GT (longRuns->mixerStrips[kChannelOutput].peakLeft, 0.0f);
+}
+
 } // namespace
 } // namespace Brimlark::testing
