@@ -120,18 +120,29 @@ namespace
                && ! (unitOr (lfo.smooth, 0.0f) > 0.001f);
     }
 
-    // One step of a running LFO: delay, fade-in, rate, phase, the mode's value and smoothing.
-    // Without `evaluate` (only for an output that keeps no memory) it stops once the phase has
-    // moved and returns true: the output is left for later. Otherwise it returns false.
-    bool advanceRunningLfo (LfoUnitState& lfo, float dt, float tempo, float rateModHz, juce::Random& random,
-                            bool evaluate = true) noexcept
+    // What holds for a running LFO from one step to the next while its settings do: the delay, the
+    // rise and the phase step.
+    struct LfoMotion
+    {
+        float delaySec, riseSec, step;
+
+        LfoMotion (const LfoUnitState& lfo, float dt, float tempo, float rateModHz) noexcept
+            : delaySec (delaySeconds (lfo)), riseSec (riseSeconds (lfo)),
+              step (clampOr (lfo.getEffectiveRateHz (tempo) + rateModHz, kMinLfoRateHz, kMaxLfoRateHz, kMinLfoRateHz) * dt)
+        {
+        }
+    };
+
+    // One step of a running LFO's delay, fade-in and phase. Returns false while the delay holds it
+    // (silent, at phase 0); otherwise gives the phase it started from and whether it wrapped.
+    bool moveRunningLfo (LfoUnitState& lfo, float dt, const LfoMotion& motion, float& phaseBefore,
+                         bool& wrapped) noexcept
     {
         if (! (lfo.delayTimer >= 0.0f))
             lfo.delayTimer = 0.0f;
         lfo.delayTimer += dt;
 
-        const float delaySec = delaySeconds (lfo);
-        if (lfo.delayTimer < delaySec)
+        if (lfo.delayTimer < motion.delaySec)
         {
             lfo.phase = 0.0f;
             lfo.fade = 0.0f;
@@ -139,15 +150,13 @@ namespace
             return false;
         }
 
-        const float riseSec = riseSeconds (lfo);
-        lfo.fade = riseSec > 0.001f ? clampOr ((lfo.delayTimer - delaySec) / riseSec, 0.0f, 1.0f, 1.0f) : 1.0f;
+        lfo.fade = motion.riseSec > 0.001f
+                       ? clampOr ((lfo.delayTimer - motion.delaySec) / motion.riseSec, 0.0f, 1.0f, 1.0f)
+                       : 1.0f;
 
-        const float rate = clampOr (lfo.getEffectiveRateHz (tempo) + rateModHz, kMinLfoRateHz, kMaxLfoRateHz, kMinLfoRateHz);
-        const float step = rate * dt;
-
-        const float phaseBefore = sanitisePhase (lfo.phase);
-        float phase = phaseBefore + step;
-        bool wrapped = false;
+        phaseBefore = sanitisePhase (lfo.phase);
+        float phase = phaseBefore + motion.step;
+        wrapped = false;
         if (phase >= 1.0f)
         {
             // A one-shot rests on its last position; it never wraps, so S&H holds there too.
@@ -160,8 +169,19 @@ namespace
             }
         }
         lfo.phase = phase;
-        if (! evaluate)
-            return true;
+        return true;
+    }
+
+    // One step of a running LFO: delay, fade-in, rate, phase, the mode's value and smoothing.
+    void advanceRunningLfo (LfoUnitState& lfo, float dt, float tempo, float rateModHz, juce::Random& random) noexcept
+    {
+        const LfoMotion motion (lfo, dt, tempo, rateModHz);
+        float phaseBefore = 0.0f;
+        bool wrapped = false;
+        if (! moveRunningLfo (lfo, dt, motion, phaseBefore, wrapped))
+            return;
+        const float phase = lfo.phase;
+        const float step = motion.step;
 
         const float previous = finiteOrZero (lfo.output);
         float value = 0.0f;
@@ -200,7 +220,6 @@ namespace
         {
             lfo.output = value;
         }
-        return false;
     }
 
     void pushTrailPoint (LfoUnitState& lfo) noexcept
@@ -250,44 +269,78 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
 }
 
 void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float cycle1RateMod,
-                  float cycle2RateMod, juce::Random& random, unsigned heard, unsigned& stale) noexcept
+                  float cycle2RateMod, juce::Random& random, unsigned heard, unsigned& stale, int steps) noexcept
 {
+    if (steps <= 0)
+        return;
     if (! std::isfinite (dt) || dt < 0.0f)
         dt = 0.0f;
     const float tempo = lfoTempoBpm (hostBpm);
+    const auto rateModFor = [&] (std::size_t i)
+    {
+        return i == 0 ? 8.0f * finiteOrZero (cycle1RateMod) : (i == 1 ? 8.0f * finiteOrZero (cycle2RateMod) : 0.0f);
+    };
 
+    // An LFO whose output is left for later changes nothing but its own delay, fade and phase, and
+    // draws no random number, so it takes all the steps at once; the others go step by step.
+    unsigned stepwise = 0;
     for (std::size_t i = 0; i < lfos.size(); ++i)
     {
         auto& lfo = lfos[i];
         const unsigned bit = 1u << i;
-        const bool evaluate = (heard & bit) != 0 || ! outputKeepsNoMemory (lfo);
-        // A step that reads the previous output (smoothing, sample and hold) needs it up to date.
-        if (evaluate)
-            refreshLfoOutputs (lfos, stale, bit);
-        stale &= ~bit;
-
+        if ((heard & bit) != 0 || ! outputKeepsNoMemory (lfo))
+        {
+            stepwise |= bit;
+            continue;
+        }
         // Triggered LFOs wait at their start until a note plays; free ones always run.
         if (! playing && lfo.trigMode != kLfoFree)
         {
             lfo.phase = 0.0f;
             lfo.delayTimer = 0.0f;
             lfo.fade = restartFade (lfo);
-            if (evaluate)
-                lfo.output = lfo.fade * evaluateLfoCurve (lfo, 0.0f);
-            else
-                stale |= bit;
+            stale |= bit;
             continue;
         }
-
-        const float rateModHz = i == 0 ? 8.0f * finiteOrZero (cycle1RateMod)
-                                       : (i == 1 ? 8.0f * finiteOrZero (cycle2RateMod) : 0.0f);
-        if (advanceRunningLfo (lfo, dt, tempo, rateModHz, random, evaluate))
-            stale |= bit;
+        const LfoMotion motion (lfo, dt, tempo, rateModFor (i));
+        float phaseBefore = 0.0f;
+        bool wrapped = false;
+        for (int s = 0; s < steps; ++s)
+        {
+            // Held silent by its delay, the output is known (0) and nothing is left for later.
+            if (moveRunningLfo (lfo, dt, motion, phaseBefore, wrapped))
+                stale |= bit;
+            else
+                stale &= ~bit;
+        }
     }
 
-    for (auto& lfo : lfos)
-        if (isAttractorMode (lfo.mode))
-            pushTrailPoint (lfo);
+    for (int s = 0; s < steps; ++s)
+    {
+        for (std::size_t i = 0; i < lfos.size(); ++i)
+        {
+            const unsigned bit = 1u << i;
+            if ((stepwise & bit) == 0)
+                continue;
+            auto& lfo = lfos[i];
+            // A step that reads the previous output (smoothing, sample and hold) needs it up to date.
+            refreshLfoOutputs (lfos, stale, bit);
+
+            if (! playing && lfo.trigMode != kLfoFree)
+            {
+                lfo.phase = 0.0f;
+                lfo.delayTimer = 0.0f;
+                lfo.fade = restartFade (lfo);
+                lfo.output = lfo.fade * evaluateLfoCurve (lfo, 0.0f);
+                continue;
+            }
+            advanceRunningLfo (lfo, dt, tempo, rateModFor (i), random);
+        }
+
+        for (auto& lfo : lfos)
+            if (isAttractorMode (lfo.mode))
+                pushTrailPoint (lfo);
+    }
 }
 
 void refreshLfoOutputs (LfoArray& lfos, unsigned& stale, unsigned which) noexcept

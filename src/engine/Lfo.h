@@ -25,12 +25,13 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
 // Bits of LFOs by index (bit i for CYCLE i + 1).
 constexpr unsigned kAllLfos = (1u << kNumLfos) - 1;
 
-// advanceLFOs for a step in which only the LFOs in `heard` have their output read. An LFO outside
-// it whose output keeps no memory (a drawn curve without smoothing) moves on but leaves its output
-// to be worked out later: its bit is set in `stale`, and refreshLfoOutputs (or a later step that
-// hears it) brings the output to what the step would have given.
+// advanceLFOs for `steps` steps in a row in which only the LFOs in `heard` have their output read.
+// An LFO outside it whose output keeps no memory (a drawn curve without smoothing) moves on but
+// leaves its output to be worked out later: its bit is set in `stale`, and refreshLfoOutputs (or a
+// later step that hears it) brings the output to what the steps would have given.
 void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float cycle1RateMod,
-                  float cycle2RateMod, juce::Random& random, unsigned heard, unsigned& stale) noexcept;
+                  float cycle2RateMod, juce::Random& random, unsigned heard, unsigned& stale,
+                  int steps = 1) noexcept;
 
 // Works out the outputs left stale among `which` and clears their bits.
 void refreshLfoOutputs (LfoArray& lfos, unsigned& stale, unsigned which = kAllLfos) noexcept;

@@ -224,8 +224,9 @@ private:
     double readHostTempo() const;
     void renderSamples (juce::AudioBuffer<float>& buffer, int numSamples);
     void runControlStep();
-    // The part of a control step that changes from one step to the next when no slot is active.
-    void advanceLfoStep();
+    // The part of a control step that changes from one step to the next when no slot is active,
+    // for `steps` steps in a row.
+    void advanceLfoSteps (int steps);
     // How many samples from here the voices may render in one go: a control step, or several while
     // nothing the steps work out can differ from the first (no slot is active, so every modulation
     // sum stays 0 and the reference voice goes unread, and whether a voice sounds cannot change).

@@ -68,14 +68,15 @@ double BrimlarkAudioProcessor::readHostTempo() const
     return kFallbackBpm;
 }
 
-void BrimlarkAudioProcessor::advanceLfoStep()
+void BrimlarkAudioProcessor::advanceLfoSteps (int steps)
 {
     const float sr = (float) currentSampleRate;
     // Only the LFOs the slots read in the last step get their output worked out; the slots bring
     // any other they read up to date (readSlotSource).
     advanceLFOs (lfos, (float) kControlInterval / sr, countSoundingVoices() > 0, (float) currentBpm,
                  destinationSums[(size_t) ModDestination::Cycle1Rate],
-                 destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom, heardLfos, staleLfoOutputs);
+                 destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom, heardLfos, staleLfoOutputs,
+                 steps);
 }
 
 int BrimlarkAudioProcessor::quietRunSamples (int samplesLeft) const noexcept
@@ -103,7 +104,7 @@ int BrimlarkAudioProcessor::quietRunSamples (int samplesLeft) const noexcept
 
 void BrimlarkAudioProcessor::runControlStep()
 {
-    advanceLfoStep();
+    advanceLfoSteps (1);
     chooseReferenceVoice();
     evaluateModulationSlots();
     collectVoiceEngineModulation();
@@ -290,8 +291,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         // equaliser take the whole run at once.
         const int runSamples = quietRunSamples (numSamples - start);
         runControlStep();
-        for (int stepStart = kControlInterval; stepStart < runSamples; stepStart += kControlInterval)
-            advanceLfoStep();
+        advanceLfoSteps ((runSamples - 1) / kControlInterval);
         std::array<float, kMaxVoiceRun> left, right;
         if (runSamples <= kControlInterval)
         {

@@ -156,10 +156,17 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         // Channel by channel; each sample still takes its channels in order.
         std::array<StereoPair, Capacity> filter1In, filter2In;
         std::array<RouteWeights, Capacity> weights1, weights2;
-        clearFirst (filter1In, rendered);
-        clearFirst (filter2In, rendered);
-        clearFirst (weights1, rendered);
-        clearFirst (weights2, rendered);
+        // Only a filter stage that runs reads its input and weights.
+        if (runs1)
+        {
+            clearFirst (filter1In, rendered);
+            clearFirst (weights1, rendered);
+        }
+        if (runs2)
+        {
+            clearFirst (filter2In, rendered);
+            clearFirst (weights2, rendered);
+        }
         for (int ch = 0; ch < kNumSourceChannels; ++ch)
         {
             // A copy, so the sums written below cannot be taken for changes to the plan.

@@ -677,4 +677,59 @@ TEST_F (LfoTest, SkippedOutputsRefreshToWhatEveryStepGives)
     }
 }
 
+
+TEST_F (LfoTest, SeveralStepsInOneCallGiveWhatOneCallPerStepGives)
+{
+    for (size_t i = 0; i < lfos.size(); ++i)
+    {
+        auto& lfo = lfos[i];
+        setFreeRate (lfo, 0.9f + 4.1f * (float) i);
+        setNodes (lfo, { { 0.0f, 0.2f, 0.3f }, { 0.4f, 0.8f, -0.5f }, { 1.0f, 0.1f, 0.0f } });
+        lfo.trigMode = i % 3 == 0 ? kLfoTrig : (i % 3 == 1 ? kLfoFree : kLfoOneShot);
+        lfo.rise = i == 2 ? 0.3f : 0.0f;
+        lfo.delay = i == 3 || i == 6 ? 0.25f : 0.0f;
+    }
+    // Two sample-and-holds draw from one generator: their draws must keep their order. At the same
+    // rate, with CYCLE 2 a little ahead, CYCLE 2 draws a few steps before CYCLE 1 in each cycle.
+    for (const size_t i : { 0, 1 })
+    {
+        lfos[i].mode = kLfoModeSampleHold;
+        lfos[i].trigMode = kLfoFree;
+        setFreeRate (lfos[i], 32.0f);
+    }
+    lfos[1].phase = 0.03f;
+    lfos[4].smooth = 0.4f;
+    // The reference works every output out at every step.
+    LfoArray everyStep = lfos;
+    juce::Random everyRandom { 1234 };
+    unsigned stale = 0;
+
+    int n = 0;
+    for (int round = 0; round < 30; ++round)
+        for (const int steps : { 1, 8, 3, 8, 2, 8, 8, 5, 8, 1, 8, 7, 8, 8, 8, 4 })
+        {
+            const bool playing = n % 1200 < 900;
+            const unsigned heard = n % 3 == 0 ? 0x01u : 0x00u;
+            if (n % 1000 < 8)
+                for (auto* set : { &lfos, &everyStep })
+                    restartLfosForNote (*set);
+            // The rate modulations bring CYCLE 1 and 2 to 64 Hz.
+            advanceLFOs (lfos, kControlDt, playing, 120.0f, 4.0f, 4.0f, random, heard, stale, steps);
+            for (int s = 0; s < steps; ++s)
+                advanceLFOs (everyStep, kControlDt, playing, 120.0f, 4.0f, 4.0f, everyRandom);
+            n += steps;
+
+            LfoArray refreshed = lfos;
+            unsigned left = stale;
+            refreshLfoOutputs (refreshed, left);
+            for (size_t i = 0; i < lfos.size(); ++i)
+            {
+                ASSERT_EQ (refreshed[i].output, everyStep[i].output) << "LFO " << i << " step " << n;
+                ASSERT_EQ (lfos[i].phase, everyStep[i].phase) << "LFO " << i << " step " << n;
+                ASSERT_EQ (lfos[i].fade, everyStep[i].fade) << "LFO " << i << " step " << n;
+            }
+        }
+    EXPECT_EQ (random.nextInt(), everyRandom.nextInt());
+}
+
 } // namespace
