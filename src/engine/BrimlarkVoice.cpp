@@ -327,33 +327,30 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     oscTime[o] = time;
     run.job.steps = unisonStepsFor (oscIndex, *prepared.layout, frequencyFor (oscIndex, pitch, tuningHz), sampleRate);
 
-    // The kernel takes a limited run per call and keeps nothing between calls but the phases.
-    const bool hears1 = readsModulator (prepared.mode1), hears2 = readsModulator (prepared.mode2);
-    const float scale = run.outputScale;
-    const auto renderPart = [&] (int start, int n)
+    // Only a warp stage reads the modulators; a slot whose mode hears none gets zeros.
+    static_assert (kMaxSourceRun <= kMaxCopyRun);
+    static constexpr std::array<float, kMaxSourceRun> noModulator {};
+    std::array<float, kMaxSourceRun> mod1, mod2, left, right;
+    const auto& job = run.job;
+    const bool stages = job.phaseStage1 || job.phaseStage2 || job.outputStage1 || job.outputStage2;
+    const auto modulator = [&] (std::array<float, kMaxSourceRun>& mod, int mode) -> const float*
     {
-        // A slot whose mode hears no modulator gets zeros.
-        std::array<float, kMaxCopyRun> mod1 {}, mod2 {}, left, right;
-        for (int j = 0; hears1 && j < n; ++j)
-            mod1[(size_t) j] = finiteOrZero (crossModSignal (prepared.mode1, noise[start + j].mono, sub[start + j].mono,
-                                                             neighbour[start + j].mono));
-        for (int j = 0; hears2 && j < n; ++j)
-            mod2[(size_t) j] = finiteOrZero (crossModSignal (prepared.mode2, noise[start + j].mono, sub[start + j].mono,
-                                                             neighbour[start + j].mono));
-        renderWavetableCopyRun (run.job, n, mod1.data(), mod2.data(), left.data(), right.data());
-        for (int j = 0; j < n; ++j)
-        {
-            const auto i = (size_t) j;
-            const float l = scale * left[i];
-            const float r = scale * right[i];
-            out[start + j] = { l, r, (l + r) * 0.5f };
-        }
+        if (! stages || ! readsModulator (mode))
+            return noModulator.data();
+        for (int j = 0; j < count; ++j)
+            mod[(size_t) j] = finiteOrZero (crossModSignal (mode, noise[j].mono, sub[j].mono, neighbour[j].mono));
+        return mod.data();
     };
-    if (count <= kMaxCopyRun)
-        renderPart (0, count);
-    else
-        for (int start = 0; start < count; start += kMaxCopyRun)
-            renderPart (start, count - start < kMaxCopyRun ? count - start : kMaxCopyRun);
+    renderWavetableCopyRun (job, count, modulator (mod1, prepared.mode1), modulator (mod2, prepared.mode2), left.data(),
+                            right.data());
+    const float scale = run.outputScale;
+    for (int j = 0; j < count; ++j)
+    {
+        const auto i = (size_t) j;
+        const float l = scale * left[i];
+        const float r = scale * right[i];
+        out[j] = { l, r, (l + r) * 0.5f };
+    }
     oscOutput[o] = out[count - 1].mono;
 }
 

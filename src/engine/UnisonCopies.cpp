@@ -11,6 +11,7 @@ namespace Brimlark
 CopySums renderWavetableCopiesEightLanes (const UnisonCopyJob& job) noexcept;
 void renderWavetableCopyRunEightLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
                                        float* left, float* right) noexcept;
+void renderSingleCopyRunEightLanes (const UnisonCopyJob& job, int count, float* left, float* right) noexcept;
 
 namespace
 {
@@ -21,6 +22,32 @@ bool processorHasAvx2() noexcept
 }
 
 const bool kHasAvx2 = processorHasAvx2();
+
+// Each way through a run is a function of its own, so the dispatch below stays a few jumps.
+[[gnu::noinline]] void singleCopyRunFourLanes (const UnisonCopyJob& job, int count, float* left, float* right) noexcept
+{
+    renderSingleCopyRun<Float4> (job, count, left, right);
+}
+
+[[gnu::noinline]] void copyRunOneLane (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                                       float* left, float* right) noexcept
+{
+    renderCopyRun<float> (job, count, mod1, mod2, left, right);
+}
+
+[[gnu::noinline]] void copyRunFourLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                                         float* left, float* right) noexcept
+{
+    renderCopyRun<Float4> (job, count, mod1, mod2, left, right);
+}
+
+[[gnu::noinline]] void renderCopyRunInPasses (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                                              float* left, float* right, SimdWidth width) noexcept
+{
+    for (int start = 0; start < count; start += kCopyRunPass)
+        renderWavetableCopyRun (job, count - start < kCopyRunPass ? count - start : kCopyRunPass, mod1 + start,
+                                mod2 + start, left + start, right + start, width);
+}
 } // namespace
 
 CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width) noexcept
@@ -36,14 +63,25 @@ CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width) noexc
 void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
                              float* right, SimdWidth width) noexcept
 {
+    count = count < kMaxCopyRun ? count : kMaxCopyRun;
+    const bool eightLanes = width == SimdWidth::Best && kHasAvx2;
     if (job.count == 1 && ! (job.phaseStage1 || job.phaseStage2 || job.outputStage1 || job.outputStage2))
-        renderSingleCopyRun (job, count, left, right);
-    else if (job.count == 1)
-        renderCopyRun<float> (job, count, mod1, mod2, left, right);
-    else if (width == SimdWidth::Best && kHasAvx2 && job.count > 4)
+    {
+        if (eightLanes)
+            renderSingleCopyRunEightLanes (job, count, left, right);
+        else
+            singleCopyRunFourLanes (job, count, left, right);
+        return;
+    }
+    // Longer runs go in passes of what the copies keep sums for.
+    if (count > kCopyRunPass)
+        return renderCopyRunInPasses (job, count, mod1, mod2, left, right, width);
+    if (job.count == 1)
+        copyRunOneLane (job, count, mod1, mod2, left, right);
+    else if (eightLanes && job.count > 4)
         renderWavetableCopyRunEightLanes (job, count, mod1, mod2, left, right);
     else
-        renderCopyRun<Float4> (job, count, mod1, mod2, left, right);
+        copyRunFourLanes (job, count, mod1, mod2, left, right);
 }
 
 } // namespace Brimlark

@@ -164,7 +164,11 @@ BRIMLARK_SIMD void outputStageRun (int mode, float w, const V* phases, V* sample
 #undef BRIMLARK_OUTPUT_CASE
 }
 
-// renderCopies for a run of up to kMaxCopyRun samples, each with its own modulators: each group of
+// The most samples renderCopyRun takes in one pass: its sums for every sample and group stay on
+// the stack.
+constexpr int kCopyRunPass = 8;
+
+// renderCopies for a run of up to kCopyRunPass samples, each with its own modulators: each group of
 // copies runs its stages over the whole run, and every sample's sums add the groups in the same
 // order as renderCopies does.
 template <typename V>
@@ -172,12 +176,12 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
                                   float* right) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
-    count = count < kMaxCopyRun ? count : kMaxCopyRun;
+    count = count < kCopyRunPass ? count : kCopyRunPass;
     const int lanes = (job.count + width - 1) / width * width;
-    V sumLeft[kMaxCopyRun] {}, sumRight[kMaxCopyRun] {};
+    V sumLeft[kCopyRunPass] {}, sumRight[kCopyRunPass] {};
     for (int i = 0; i < lanes; i += width)
     {
-        V phases[kMaxCopyRun], samples[kMaxCopyRun];
+        V phases[kCopyRunPass], samples[kCopyRunPass];
         V running = loadLanes<V> (job.runningPhases + i);
         const V step = loadLanes<V> (job.steps + i);
         advancePhaseRun (running, step, phases, count);
@@ -208,12 +212,15 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
         sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
 }
 
-// renderCopyRun for a single copy without warp stages (the init sound): the phases advance one
-// after another as before, then the frame reads and gains take four samples at a time.
+// renderCopyRun for a single copy without warp stages (the init sound), for up to kMaxCopyRun
+// samples: the phases advance one after another as before, then the frame reads and gains take a
+// group of samples at a time.
+template <typename V>
 BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, float* left, float* right) noexcept
 {
+    constexpr int width = (int) (sizeof (V) / sizeof (float));
     count = count < kMaxCopyRun ? count : kMaxCopyRun;
-    alignas (16) float phases[kMaxCopyRun];
+    alignas (32) float phases[kMaxCopyRun];
     float running = job.runningPhases[0];
     const float step = job.steps[0];
     advancePhaseRun (running, step, phases, count);
@@ -222,11 +229,11 @@ BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, flo
     // Each sum starts at 0 as a group's does, so a -0 product still sums to +0.
     const float gainLeft = job.gainLeft[0], gainRight = job.gainRight[0];
     int s = 0;
-    for (; s + 4 <= count; s += 4)
+    for (; s + width <= count; s += width)
     {
-        const Float4 sample = readFramePair (job, load4 (phases + s));
-        store4 (left + s, Float4 {} + sample * gainLeft);
-        store4 (right + s, Float4 {} + sample * gainRight);
+        const V sample = readFramePair (job, loadLanes<V> (phases + s));
+        storeLanes (left + s, V {} + sample * gainLeft);
+        storeLanes (right + s, V {} + sample * gainRight);
     }
     for (; s < count; ++s)
     {

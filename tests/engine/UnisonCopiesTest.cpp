@@ -138,26 +138,30 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
                     EXPECT_NEAR (sums.left, left, 1e-5);
                     EXPECT_NEAR (sums.right, right, 1e-5);
 
-                    // A run of samples with changing modulators equals one call per sample.
-                    constexpr int runLength = 7;
+                    // A run of samples with changing modulators equals one call per sample: a short
+                    // run, and the longest one (taken in passes where the copies keep sums per sample).
+                    for (const int runLength : { 7, kMaxCopyRun })
+                    {
                     std::array<float, 16> runPhases = *start, onePhases = *start;
-                    float mods1[runLength], mods2[runLength], runLeft[runLength], runRight[runLength];
+                    std::array<float, kMaxCopyRun> mods1, mods2, runLeft, runRight;
                     for (int k = 0; k < runLength; ++k)
                     {
-                        mods1[k] = -0.5f + 0.2f * (float) k;
-                        mods2[k] = 0.4f - 0.1f * (float) k;
+                        mods1[(size_t) k] = -0.5f + 0.02f * (float) k;
+                        mods2[(size_t) k] = 0.4f - 0.01f * (float) k;
                     }
                     UnisonCopyJob runJob = job, oneJob = job;
                     runJob.runningPhases = runPhases.data();
                     oneJob.runningPhases = onePhases.data();
-                    renderWavetableCopyRun (runJob, runLength, mods1, mods2, runLeft, runRight, width);
+                    renderWavetableCopyRun (runJob, runLength, mods1.data(), mods2.data(), runLeft.data(),
+                                            runRight.data(), width);
                     for (int k = 0; k < runLength; ++k)
                     {
-                        oneJob.mod1 = mods1[k];
-                        oneJob.mod2 = mods2[k];
+                        oneJob.mod1 = mods1[(size_t) k];
+                        oneJob.mod2 = mods2[(size_t) k];
                         const CopySums one = renderWavetableCopies (oneJob, width);
-                        EXPECT_EQ (runLeft[k], one.left) << "run sample " << k;
-                        EXPECT_EQ (runRight[k], one.right) << "run sample " << k;
+                        EXPECT_EQ (runLeft[(size_t) k], one.left) << "run sample " << k << " of " << runLength;
+                        EXPECT_EQ (runRight[(size_t) k], one.right) << "run sample " << k << " of " << runLength;
+                    }
                     }
                 }
 }
