@@ -223,9 +223,8 @@ private:
     void mergeKeyboard (juce::MidiBuffer& midi, int numSamples);
     double readHostTempo() const;
     void renderSamples (juce::AudioBuffer<float>& buffer, int numSamples);
-    void runControlStep();
-    // The part of a control step that changes from one step to the next when no slot is active,
-    // for `steps` steps in a row.
+    // A control step, its LFOs moved on by `lfoSteps` steps (more than one only in a quiet run).
+    void runControlStep (int lfoSteps);
     void advanceLfoSteps (int steps);
     // How many samples from here the voices may render in one go: a control step, or several while
     // nothing the steps work out can differ from the first (no slot is active, so every modulation

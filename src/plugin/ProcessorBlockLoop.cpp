@@ -102,9 +102,9 @@ int BrimlarkAudioProcessor::quietRunSamples (int samplesLeft) const noexcept
     return juce::jmin (kMaxVoiceRun, samplesLeft);
 }
 
-void BrimlarkAudioProcessor::runControlStep()
+void BrimlarkAudioProcessor::runControlStep (int lfoSteps)
 {
-    advanceLfoSteps (1);
+    advanceLfoSteps (lfoSteps);
     chooseReferenceVoice();
     evaluateModulationSlots();
     collectVoiceEngineModulation();
@@ -287,11 +287,10 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
     for (int start = 0; start < numSamples;)
     {
         // A run is one control step, or several whose steps all work out what the first does:
-        // then the steps after the first only move the LFOs on, and the voices, buses and
-        // equaliser take the whole run at once.
+        // then the steps after the first only move the LFOs on (which no slot reads, so they all
+        // move before the step's work), and the voices, buses and equaliser take the whole run.
         const int runSamples = quietRunSamples (numSamples - start);
-        runControlStep();
-        advanceLfoSteps ((runSamples - 1) / kControlInterval);
+        runControlStep ((runSamples + kControlInterval - 1) / kControlInterval);
         std::array<float, kMaxVoiceRun> left, right;
         if (runSamples <= kControlInterval)
         {
