@@ -115,15 +115,20 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     const auto& plans = channelPlans;
 
     // A filter stage that is off and hears nothing adds only zeros to the sums: it is skipped.
-    bool feeds1 = false, feeds2 = false;
+    int feeders1 = 0, feeders2 = 0;
     for (const auto& plan : plans)
     {
-        feeds1 = feeds1 || feedsFilter1 (plan.dest);
-        feeds2 = feeds2 || feedsFilter2 (plan.dest);
+        feeders1 += feedsFilter1 (plan.dest) ? 1 : 0;
+        feeders2 += feedsFilter2 (plan.dest) ? 1 : 0;
     }
-    const bool runs1 = feeds1 || filters[0].enabled;
-    const bool runs2 = feeds2 || filters[1].enabled || (filter1FeedsFilter2 && runs1);
+    const bool runs1 = feeders1 > 0 || filters[0].enabled;
+    const bool runs2 = feeders2 > 0 || filters[1].enabled || (filter1FeedsFilter2 && runs1);
     stepFilterRuns = { runs1 && ! filter1FeedsFilter2, runs2 };
+    // A filter that is off hands its input on unchanged; when that input is one source alone and
+    // goes only to the filter's sum, the source adds straight into the sum. (Adding it to a zeroed
+    // input first gives the same: a sum starts at +0 and is never -0, so a -0 turned +0 adds alike.)
+    // (Filter 1 only: a lone source into filter 2 is rare.)
+    const bool direct1 = runs1 && ! filters[0].enabled && ! filter1FeedsFilter2 && feeders1 == 1;
     const auto& prepared = preparedSources;
     // Only the channels whose plan plays them are read below.
     unsigned playedChannels = 0;
@@ -157,7 +162,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         std::array<StereoPair, Capacity> filter1In, filter2In;
         std::array<RouteWeights, Capacity> weights1, weights2;
         // Only a filter stage that runs reads its input and weights.
-        if (runs1)
+        if (runs1 && ! direct1)
         {
             clearFirst (filter1In, rendered);
             clearFirst (weights1, rendered);
@@ -167,20 +172,11 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             clearFirst (filter2In, rendered);
             clearFirst (weights2, rendered);
         }
-        for (int ch = 0; ch < kNumSourceChannels; ++ch)
+        // Where a channel's samples go past its strip: by its route, into filter 1's input (or
+        // straight into its sum, `into1`), filter 2's input or the buses.
+        const auto route = [&] (auto& into1, auto& shares1, const SourceChannelPlan& plan,
+                                const std::array<StereoPair, Capacity>& out)
         {
-            // A copy, so the sums written below cannot be taken for changes to the plan.
-            const SourceChannelPlan plan = plans[(size_t) ch];
-            const bool toFilter = feedsFilter1 (plan.dest) || feedsFilter2 (plan.dest);
-            if (! plan.on && ! toFilter)
-                continue; // silent and bypassing the filters: adds nothing anywhere
-            std::array<StereoPair, Capacity> out;
-            if (plan.on)
-                playChannel<Capacity> (sources[(size_t) ch].data(), gains, rendered, plan, out,
-                             stepSums.sources.data(), ch, stepSums.buses.data());
-            else
-                clearFirst (out, rendered);
-
             // A silent source still counts its route towards the filter weights.
             switch (plan.dest)
             {
@@ -188,8 +184,8 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                     for (int j = 0; j < rendered; ++j)
                     {
                         const auto i = (size_t) j;
-                        filter1In[i].add (out[i]);
-                        addPlannedWeight (weights1[i], out[i], plan);
+                        into1[i].add (out[i]);
+                        addPlannedWeight (shares1[i], out[i], plan);
                     }
                     break;
                 case (int) RouteDest::Filter2:
@@ -204,9 +200,9 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                     for (int j = 0; j < rendered; ++j)
                     {
                         const auto i = (size_t) j;
-                        filter1In[i].addScaled (out[i], kDualFilterSplit);
+                        into1[i].addScaled (out[i], kDualFilterSplit);
                         filter2In[i].addScaled (out[i], kDualFilterSplit);
-                        addPlannedWeight (weights1[i], out[i], plan);
+                        addPlannedWeight (shares1[i], out[i], plan);
                         addPlannedWeight (weights2[i], out[i], plan);
                     }
                     break;
@@ -217,13 +213,34 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                             routePlanned (stepSums.buses[(size_t) j], out[(size_t) j], plan);
                     break;
             }
+        };
+
+        for (int ch = 0; ch < kNumSourceChannels; ++ch)
+        {
+            // A copy, so the sums written below cannot be taken for changes to the plan.
+            const SourceChannelPlan plan = plans[(size_t) ch];
+            const bool toFilter = feedsFilter1 (plan.dest) || feedsFilter2 (plan.dest);
+            if (! plan.on && ! toFilter)
+                continue; // silent and bypassing the filters: adds nothing anywhere
+            std::array<StereoPair, Capacity> out;
+            if (plan.on)
+                playChannel<Capacity> (sources[(size_t) ch].data(), gains, rendered, plan, out,
+                             stepSums.sources.data(), ch, stepSums.buses.data());
+            else
+                clearFirst (out, rendered);
+
+            if (direct1)
+                route (stepSums.filter1, stepSums.weights1, plan, out);
+            else
+                route (filter1In, weights1, plan, out);
         }
 
         // A disabled filter passes its input unchanged, with no post stage.
-        if (runs1)
+        const bool through1 = runs1 && ! direct1, through2 = runs2;
+        if (through1)
             runVoiceFilter<Capacity> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr, filter1In.data(),
                             rendered);
-        for (int j = 0; runs1 && j < rendered; ++j)
+        for (int j = 0; through1 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
             if (filter1FeedsFilter2)
@@ -238,10 +255,10 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             }
         }
 
-        if (runs2)
+        if (through2)
             runVoiceFilter<Capacity> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr, filter2In.data(),
                             rendered);
-        for (int j = 0; runs2 && j < rendered; ++j)
+        for (int j = 0; through2 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
             stepSums.filter2[i].add (filter2In[i]);

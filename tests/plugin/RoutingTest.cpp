@@ -179,5 +179,50 @@ TEST_F (RoutedSignal, EveryDestinationReachesTheOutput)
         EXPECT_NEAR (level, expected, expected * 0.05) << getRouteDestName (dest);
     }
 }
+
+// A source alone in filter 1 while the filter is off adds straight into the filter's sum. A second,
+// silent source routed there takes the way through the filter's input instead: the two must
+// render alike to the bit, and so must their meters, with the source at -3 dB into both filters
+// and with its strip muted (its samples then come out as signed zeros).
+TEST (RoutingSums, ALoneSourceInAnIdleFilterSumsAsThroughTheFilterInput)
+{
+    const auto renderWith = [] (bool secondFeeder, int destA, bool muteA)
+    {
+        auto p = std::make_unique<BrimlarkAudioProcessor>();
+        p->setRateAndBufferSizeDetails (48000.0, 512);
+        p->prepareToPlay (48000.0, 512);
+        p->seedRandomGenerators (3);
+        p->setChannelRouteDest (kChannelOscA, destA);
+        if (secondFeeder)
+            p->setChannelRouteDest (kChannelOscB, destA); // OSC B is off: it adds only zeros
+        p->mixerStrips[kChannelOscA].mute = muteA;
+        p->mixerStrips[kChannelFilter1].sendBus1 = 0.3f;
+        juce::MidiBuffer midi;
+        for (const int note : { 48, 55, 64 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        juce::AudioBuffer<float> out (2, 4096), block (2, 512);
+        for (int start = 0; start < 4096; start += 512)
+        {
+            block.clear();
+            p->processBlock (block, midi);
+            midi.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, 512);
+        }
+        return std::make_pair (out, p->mixerStrips[kChannelFilter1].peakLeft);
+    };
+    for (const int dest : { (int) RouteDest::Filter1, (int) RouteDest::Filter1And2 })
+        for (const bool mute : { false, true })
+        {
+            const auto [alone, aloneMeter] = renderWith (false, dest, mute);
+            const auto [joined, joinedMeter] = renderWith (true, dest, mute);
+            EXPECT_EQ (aloneMeter, joinedMeter) << dest << " " << mute;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 4096; ++i)
+                    ASSERT_EQ (alone.getSample (ch, i), joined.getSample (ch, i)) << dest << " " << mute << " " << i;
+            if (! mute)
+                EXPECT_GT (aloneMeter, 0.0f);
+        }
+}
 } // namespace
 } // namespace Brimlark::testing
