@@ -199,8 +199,7 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
                 (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, std::fmin (send, 1.0f));
         }
 
-    std::array<StereoPair, Capacity> mainReturn;
-    clearFirst (mainReturn, numSamples);
+    std::array<StereoPair, Capacity> mainReturn; // pairs start at zero
     std::array<float, Capacity> busLeft, busRight;
     // One bus strip over the step: its chain unless muted; gives the strip's input to its gain in
     // busLeft and busRight, or false when there is nothing to hear: no units and only zeros in

@@ -136,6 +136,12 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         playedChannels |= plans[(size_t) ch].on ? 1u << ch : 0u;
     int noiseShownSample = -1;
 
+    // Scratch for one voice at a time. StereoPair and RouteWeights zero themselves when made, so
+    // these are made once here; each voice clears the part it uses.
+    std::array<float, Capacity> pitches, gains;
+    std::array<StereoPair, Capacity> filter1In, filter2In, out;
+    std::array<RouteWeights, Capacity> weights1, weights2;
+
     for (size_t v = 0; v < (size_t) kNumVoices; ++v)
     {
         auto& voice = voices[v];
@@ -143,7 +149,6 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         if (rendered == 0)
             continue;
 
-        std::array<float, Capacity> pitches, gains;
         const float voiceGain = velocityGain (voice.velocity);
         const bool gliding = voice.currentPitch != voice.targetPitch;
         const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
@@ -159,8 +164,6 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                                 global.tuningHz, sources, playedChannels);
 
         // Channel by channel; each sample still takes its channels in order.
-        std::array<StereoPair, Capacity> filter1In, filter2In;
-        std::array<RouteWeights, Capacity> weights1, weights2;
         // Only a filter stage that runs reads its input and weights.
         if (runs1 && ! direct1)
         {
@@ -172,10 +175,9 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             clearFirst (filter2In, rendered);
             clearFirst (weights2, rendered);
         }
-        // Where a channel's samples go past its strip: by its route, into filter 1's input (or
-        // straight into its sum, `into1`), filter 2's input or the buses.
-        const auto route = [&] (auto& into1, auto& shares1, const SourceChannelPlan& plan,
-                                const std::array<StereoPair, Capacity>& out)
+        // Where a channel's samples (`out`) go past its strip: by its route, into filter 1's input
+        // (or straight into its sum, `into1`), filter 2's input or the buses.
+        const auto route = [&] (auto& into1, auto& shares1, const SourceChannelPlan& plan)
         {
             // A silent source still counts its route towards the filter weights.
             switch (plan.dest)
@@ -222,7 +224,6 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             const bool toFilter = feedsFilter1 (plan.dest) || feedsFilter2 (plan.dest);
             if (! plan.on && ! toFilter)
                 continue; // silent and bypassing the filters: adds nothing anywhere
-            std::array<StereoPair, Capacity> out;
             if (plan.on)
                 playChannel<Capacity> (sources[(size_t) ch].data(), gains, rendered, plan, out,
                              stepSums.sources.data(), ch, stepSums.buses.data());
@@ -230,9 +231,9 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                 clearFirst (out, rendered);
 
             if (direct1)
-                route (stepSums.filter1, stepSums.weights1, plan, out);
+                route (stepSums.filter1, stepSums.weights1, plan);
             else
-                route (filter1In, weights1, plan, out);
+                route (filter1In, weights1, plan);
         }
 
         // A disabled filter passes its input unchanged, with no post stage.
@@ -273,8 +274,9 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         }
     }
 
-    for (int j = 0; j < numSamples; ++j)
-        for (int ch = 0; ch < kNumSourceChannels; ++ch)
+    // A channel that is not played kept its sums at zero, which leave its peak as it is.
+    for (int ch = 0; ch < kNumSourceChannels; ++ch)
+        for (int j = 0; (playedChannels >> ch & 1u) != 0 && j < numSamples; ++j)
             trackPeak (peaks[(size_t) ch], stepSums.sources[(size_t) j][(size_t) ch]);
 }
 
