@@ -320,9 +320,18 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     const auto o = (size_t) oscIndex;
     const float pitch = prepared.pitchBase + voicePitches[0] + prepared.coarse + prepared.pitchMod;
     // In locals: the member would be stored and the step reloaded on every sample.
+    // The clock adds one sample at a time, as every other engine reads it; four to a loop turn.
     float time = oscTime[o];
     const float secondsPerSample = run.secondsPerSample;
-    for (int j = 0; j < count; ++j)
+    int ticked = 0;
+    for (; ticked + 4 <= count; ticked += 4)
+    {
+        time += secondsPerSample;
+        time += secondsPerSample;
+        time += secondsPerSample;
+        time += secondsPerSample;
+    }
+    for (; ticked < count; ++ticked)
         time += secondsPerSample;
     oscTime[o] = time;
     run.job.steps = unisonStepsFor (oscIndex, *prepared.layout, frequencyFor (oscIndex, pitch, tuningHz), sampleRate);

@@ -135,8 +135,9 @@ namespace
 
     // One step of a running LFO's delay, fade-in and phase. Returns false while the delay holds it
     // (silent, at phase 0); otherwise gives the phase it started from and whether it wrapped.
-    bool moveRunningLfo (LfoUnitState& lfo, float dt, const LfoMotion& motion, float& phaseBefore,
-                         bool& wrapped) noexcept
+    // Inlined: a quiet run calls it for every LFO step.
+    [[gnu::always_inline]] inline bool moveRunningLfo (LfoUnitState& lfo, float dt, const LfoMotion& motion,
+                                                       float& phaseBefore, bool& wrapped) noexcept
     {
         if (! (lfo.delayTimer >= 0.0f))
             lfo.delayTimer = 0.0f;

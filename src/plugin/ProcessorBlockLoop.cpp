@@ -206,16 +206,21 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
     // (its gain would give zeros, which add nothing where they go).
     auto runBus = [&] (int busIndex, int channel, StereoPair MixBuses::*input)
     {
-        bool silent = true;
+        // Checked before anything is copied: most buses hear nothing in most runs.
+        bool silent = fxBuses[(size_t) busIndex].chainOrder.empty();
+        for (int j = 0; silent && j < numSamples; ++j)
+        {
+            const auto in = sums.buses[(size_t) j].*input;
+            silent = in.left == 0.0f && in.right == 0.0f;
+        }
+        if (silent)
+            return false;
         for (int j = 0; j < numSamples; ++j)
         {
             const auto in = sums.buses[(size_t) j].*input;
             busLeft[(size_t) j] = in.left;
             busRight[(size_t) j] = in.right;
-            silent = silent && in.left == 0.0f && in.right == 0.0f;
         }
-        if (silent && fxBuses[(size_t) busIndex].chainOrder.empty())
-            return false;
         if (! mixerStrips[(size_t) channel].mute)
             fxProcessors[(size_t) busIndex]->processStereoRun (busLeft.data(), busRight.data(), numSamples,
                                                                fxBuses[(size_t) busIndex], sr, bpm,
@@ -325,6 +330,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
                                             masterEQ, sr);
 
         const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
+        int scopePos = scopeWritePos; // kept in a register through the run
         for (int j = 0; j < runSamples; ++j)
         {
             const int i = start + j;
@@ -336,9 +342,10 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
                 outRight[i] = r;
 
             trackPeak (peaks[kChannelOutput], { l, r });
-            scopeRing[(size_t) scopeWritePos] = (l + r) * 0.5f;
-            scopeWritePos = (scopeWritePos + 1) % kScopeSize;
+            scopeRing[(size_t) scopePos] = (l + r) * 0.5f;
+            scopePos = (scopePos + 1) % kScopeSize;
         }
+        scopeWritePos = scopePos;
         start += runSamples;
     }
 
