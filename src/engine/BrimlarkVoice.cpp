@@ -26,6 +26,22 @@ constexpr int kWarpSubFm = 23;
 // The largest random start-phase draw, so r * randPhase + phase never reaches a full cycle more.
 constexpr float kMaxPhaseDraw = 0.9999999f;
 
+// Four samples' left, right and mono laid into four SourceSamples (twelve floats in a row).
+void storeSources (SourceSample* out, Float4 left, Float4 right, Float4 mono) noexcept
+{
+    static_assert (sizeof (SourceSample) == 3 * sizeof (float));
+    const Float4 lowPairs = __builtin_shufflevector (left, right, 0, 4, 1, 5);        // l0 r0 l1 r1
+    const Float4 highPairs = __builtin_shufflevector (left, right, 2, 6, 3, 7);       // l2 r2 l3 r3
+    const Float4 first = __builtin_shufflevector (lowPairs, mono, 0, 1, 4, 2);        // l0 r0 m0 l1
+    const Float4 rightMono = __builtin_shufflevector (lowPairs, mono, 3, 5, 3, 5);    // r1 m1 r1 m1
+    const Float4 second = __builtin_shufflevector (rightMono, highPairs, 0, 1, 4, 5); // r1 m1 l2 r2
+    const Float4 third = __builtin_shufflevector (mono, highPairs, 2, 6, 7, 3);       // m2 l3 r3 m3
+    auto* bytes = reinterpret_cast<char*> (out);
+    __builtin_memcpy (bytes, &first, sizeof first);
+    __builtin_memcpy (bytes + sizeof first, &second, sizeof second);
+    __builtin_memcpy (bytes + 2 * sizeof first, &third, sizeof third);
+}
+
 // The bilinear read of WavetableBank::sample at a spot of a frame pair.
 template <typename V>
 V bilinearRead (const float* lower, const float* upper, float weight, const FrameSpot<V>& spot) noexcept
@@ -319,8 +335,8 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     // phase steps worked out once.
     const auto o = (size_t) oscIndex;
     const float pitch = prepared.pitchBase + voicePitches[0] + prepared.coarse + prepared.pitchMod;
-    // In locals: the member would be stored and the step reloaded on every sample.
-    // The clock adds one sample at a time, as every other engine reads it; four to a loop turn.
+    // The clock adds one sample at a time, as every other engine reads it, four to a loop turn; in
+    // locals, as the member would be stored and the step reloaded on every sample.
     float time = oscTime[o];
     const float secondsPerSample = run.secondsPerSample;
     int ticked = 0;
@@ -344,7 +360,7 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     const bool stages = job.phaseStage1 || job.phaseStage2 || job.outputStage1 || job.outputStage2;
     const auto modulator = [&] (std::array<float, kMaxSourceRun>& mod, int mode) -> const float*
     {
-        if (! stages || ! readsModulator (mode))
+        if (! stages || ! readsModulator (mode) || count <= 0)
             return noModulator.data();
         for (int j = 0; j < count; ++j)
             mod[(size_t) j] = finiteOrZero (crossModSignal (mode, noise[j].mono, sub[j].mono, neighbour[j].mono));
@@ -353,7 +369,15 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     renderWavetableCopyRun (job, count, modulator (mod1, prepared.mode1), modulator (mod2, prepared.mode2), left.data(),
                             right.data());
     const float scale = run.outputScale;
-    for (int j = 0; j < count; ++j)
+    const Float4 scales { scale, scale, scale, scale };
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const Float4 l = scales * load4 (left.data() + j);
+        const Float4 r = scales * load4 (right.data() + j);
+        storeSources (out + j, l, r, (l + r) * 0.5f);
+    }
+    for (; j < count; ++j)
     {
         const auto i = (size_t) j;
         const float l = scale * left[i];

@@ -69,7 +69,7 @@ struct VoiceStepSums
     std::array<MixBuses, kMaxVoiceRun> buses {};
     std::array<StereoPair, kMaxVoiceRun> filter1 {}, filter2 {};
     std::array<RouteWeights, kMaxVoiceRun> weights1 {}, weights2 {};
-    std::array<std::array<StereoPair, kNumSourceChannels>, kMaxVoiceRun> sources {};
+    std::array<std::array<StereoPair, kMaxVoiceRun>, kNumSourceChannels> sources {}; // channel by channel
 
     void clear (int numSamples) noexcept;
 };

@@ -21,18 +21,22 @@ bool feedsFilter2 (int dest) noexcept { return dest == (int) RouteDest::Filter2 
 // One played source channel of one voice over a run: the voice and strip gains, the channel's meter
 // sum and its sends. Nothing written overlaps the samples read, which lets the loop stay in registers.
 template <int Capacity>
-[[gnu::always_inline]] inline void playChannel (const SourceSample* __restrict raw, const std::array<float, Capacity>& __restrict gains, int count,
-                  const SourceChannelPlan& plan, std::array<StereoPair, Capacity>& __restrict out,
-                  std::array<StereoPair, kNumSourceChannels>* __restrict meterSums, int channel,
-                  MixBuses* __restrict buses) noexcept
+[[gnu::always_inline]] inline void playChannel (const SourceSample* __restrict raw,
+                                                const std::array<float, Capacity>& __restrict gains, int count,
+                                                const SourceChannelPlan& plan,
+                                                std::array<StereoPair, Capacity>& __restrict out,
+                                                StereoPair* __restrict meterSums, MixBuses* __restrict buses) noexcept
 {
     for (int j = 0; j < count; ++j)
     {
         const auto i = (size_t) j;
         out[i] = applyPlannedGain ({ raw[j].left * gains[i], raw[j].right * gains[i] }, plan);
-        meterSums[j][(size_t) channel].add (out[i]);
-        addPlannedSends (buses[j], out[i], plan);
+        meterSums[j].add (out[i]);
     }
+    // Sends are rare; each bus sum still takes this channel after the ones before it.
+    if (plan.send1 > 0.0f || plan.send2 > 0.0f)
+        for (int j = 0; j < count; ++j)
+            addPlannedSends (buses[j], out[(size_t) j], plan);
 }
 
 // One voice filter and its post stage over a run of samples; a disabled filter leaves them as they are.
@@ -70,8 +74,9 @@ void VoiceStepSums::clear (int numSamples) noexcept
         filter2[i] = {};
         weights1[i] = {};
         weights2[i] = {};
-        sources[i] = {};
     }
+    for (auto& channel : sources)
+        std::fill_n (channel.begin(), numSamples, StereoPair {});
 }
 
 template <int Capacity>
@@ -226,7 +231,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                 continue; // silent and bypassing the filters: adds nothing anywhere
             if (plan.on)
                 playChannel<Capacity> (sources[(size_t) ch].data(), gains, rendered, plan, out,
-                             stepSums.sources.data(), ch, stepSums.buses.data());
+                             stepSums.sources[(size_t) ch].data(), stepSums.buses.data());
             else
                 clearFirst (out, rendered);
 
@@ -277,7 +282,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     // A channel that is not played kept its sums at zero, which leave its peak as it is.
     for (int ch = 0; ch < kNumSourceChannels; ++ch)
         for (int j = 0; (playedChannels >> ch & 1u) != 0 && j < numSamples; ++j)
-            trackPeak (peaks[(size_t) ch], stepSums.sources[(size_t) j][(size_t) ch]);
+            trackPeak (peaks[(size_t) ch], stepSums.sources[(size_t) ch][(size_t) j]);
 }
 
 template void BrimlarkAudioProcessor::renderVoiceStep<kControlInterval> (int, StripPeaks&);
