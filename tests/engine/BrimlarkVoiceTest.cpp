@@ -355,9 +355,9 @@ TEST_F (BrimlarkVoiceTest, EnvelopeRunsSoundUntilTheSampleOnWhichTheFirstEnvelop
     EXPECT_NEAR (sounding, soundingBySample, 2);
 }
 
-// A step of samples rendered in one call must equal the same samples one call at a time, whether
+// A run of samples rendered in one call must equal the same samples one call at a time, whether
 // OSC B hears OSC A (sample-interleaved), A hears B, the warps hear only sub and noise, or nothing,
-// with the pitch held or gliding.
+// with the pitch held or gliding; OSC C plays one copy without warps. Runs go up to the longest.
 TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
 {
     struct Case { const char* name; int warpB, warpA; bool glide; };
@@ -370,7 +370,7 @@ TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
     };
     for (const auto& c : cases)
     {
-        oscs[0].enabled = oscs[1].enabled = true;
+        oscs[0].enabled = oscs[1].enabled = oscs[2].enabled = true;
         oscs[0].unison = 5;
         oscs[1].warp1Mode = c.warpB;
         oscs[1].warp1Amt = 0.4f;
@@ -385,13 +385,14 @@ TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
         inSteps.triggerNote (57, 1.0f, false, 0.0f, oscs);
         BrimlarkVoice bySample = inSteps;
 
+        constexpr std::array<int, 11> counts { 1, 2, 3, 4, 5, 6, 7, 8, 13, 37, kMaxSourceRun };
         for (int step = 0; step < 40; ++step)
         {
-            std::array<float, 8> pitches;
+            std::array<float, kMaxSourceRun> pitches;
             for (size_t j = 0; j < pitches.size(); ++j)
-                pitches[j] = c.glide ? 57.0f + 0.01f * (float) (8 * step + (int) j) : 57.0f;
+                pitches[j] = c.glide ? 57.0f + 0.01f * (float) (kMaxSourceRun * step + (int) j) : 57.0f;
             SourceRun block;
-            const int count = step % 8 + 1;
+            const int count = counts[(size_t) step % counts.size()];
             inSteps.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), count, testBank(), kRate,
                                       tuningHz, block);
             for (int j = 0; j < count; ++j)
@@ -403,6 +404,7 @@ TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
                     const auto& inBlock = block[(size_t) ch][(size_t) j];
                     ASSERT_EQ (inBlock.left, one.channel (ch).left) << c.name << ", step " << step << ", channel " << ch;
                     ASSERT_EQ (inBlock.right, one.channel (ch).right) << c.name << ", step " << step << ", channel " << ch;
+                    ASSERT_EQ (inBlock.mono, one.channel (ch).mono) << c.name << ", step " << step << ", channel " << ch;
                 }
             }
         }

@@ -221,7 +221,9 @@ TEST (RoutingSums, ALoneSourceInAnIdleFilterSumsAsThroughTheFilterInput)
                 for (int i = 0; i < 4096; ++i)
                     ASSERT_EQ (alone.getSample (ch, i), joined.getSample (ch, i)) << dest << " " << mute << " " << i;
             if (! mute)
+            {
                 EXPECT_GT (aloneMeter, 0.0f);
+            }
         }
 }
 } // namespace
