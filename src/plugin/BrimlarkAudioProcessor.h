@@ -282,6 +282,9 @@ private:
     // did not, its sums are all zero and add nothing).
     std::array<SourceChannelPlan, kNumFilters> filterRoutePlans {};
     std::array<bool, kNumFilters> stepFilterRuns {};
+    // Whether the run kept a filter's route weights (see renderVoiceStep); without them the
+    // filter's output follows its own flags.
+    std::array<bool, kNumFilters> stepFilterShares {};
     // The filter, bus and output strips' gains (entries for the source channels are unused).
     std::array<StripGainPlan, kNumMixerChannels> stripPlans {};
     SoloState stepSolo {};

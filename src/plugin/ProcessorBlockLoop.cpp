@@ -181,12 +181,14 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
         const int channel = kChannelFilter1 + f;
         const auto& sum = f == 0 ? sums.filter1 : sums.filter2;
         const auto& weights = f == 0 ? sums.weights1 : sums.weights2;
+        const bool shared = stepFilterShares[(size_t) f];
         for (int j = 0; j < numSamples; ++j)
         {
             const auto s = (size_t) j;
             const auto out = applyStripGain (sum[s], stripPlans[(size_t) channel]);
             trackPeak (peaks[(size_t) channel], out);
-            routePlannedFilterSum (sums.buses[s], out, filterRoutePlans[(size_t) f], weights[s]);
+            routePlannedFilterSum (sums.buses[s], out, filterRoutePlans[(size_t) f],
+                                   shared ? weights[s] : RouteWeights {});
         }
     }
 

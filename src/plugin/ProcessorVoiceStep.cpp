@@ -129,6 +129,21 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     const bool runs1 = feeders1 > 0 || filters[0].enabled;
     const bool runs2 = feeders2 > 0 || filters[1].enabled || (filter1FeedsFilter2 && runs1);
     stepFilterRuns = { runs1 && ! filter1FeedsFilter2, runs2 };
+    // The weights share a filter's output out among the buses its feeders go to. When every feeder
+    // goes to the main bus alone, all of it is the main share, which follows the filter's own flags
+    // just as the whole output does without weights: then they are not kept. (The other shares would
+    // add zeros to bus sums, which start at +0 and are never -0; a share of 1 changes nothing.)
+    bool mixed1 = false, mixed2 = false;
+    for (const auto& plan : plans)
+    {
+        const bool mainOnly = plan.toMain && ! plan.toBus1 && ! plan.toBus2 && ! plan.toDirect;
+        mixed1 = mixed1 || (feedsFilter1 (plan.dest) && ! mainOnly);
+        mixed2 = mixed2 || (feedsFilter2 (plan.dest) && ! mainOnly);
+    }
+    // Filter 1's weights join filter 2's when it feeds filter 2.
+    const bool keep1 = mixed1 || (filter1FeedsFilter2 && mixed2);
+    const bool keep2 = mixed2 || (filter1FeedsFilter2 && mixed1);
+    stepFilterShares = { keep1, keep2 };
     // A filter that is off hands its input on unchanged; when that input is one source alone and
     // goes only to the filter's sum, the source adds straight into the sum. (Adding it to a zeroed
     // input first gives the same: a sum starts at +0 and is never -0, so a -0 turned +0 adds alike.)
@@ -173,12 +188,14 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         if (runs1 && ! direct1)
         {
             clearFirst (filter1In, rendered);
-            clearFirst (weights1, rendered);
+            if (keep1)
+                clearFirst (weights1, rendered);
         }
         if (runs2)
         {
             clearFirst (filter2In, rendered);
-            clearFirst (weights2, rendered);
+            if (keep2)
+                clearFirst (weights2, rendered);
         }
         // Where a channel's samples (`out`) go past its strip: by its route, into filter 1's input
         // (or straight into its sum, `into1`), filter 2's input or the buses.
@@ -189,19 +206,15 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             {
                 case (int) RouteDest::Filter1:
                     for (int j = 0; j < rendered; ++j)
-                    {
-                        const auto i = (size_t) j;
-                        into1[i].add (out[i]);
-                        addPlannedWeight (shares1[i], out[i], plan);
-                    }
+                        into1[(size_t) j].add (out[(size_t) j]);
+                    for (int j = 0; keep1 && j < rendered; ++j)
+                        addPlannedWeight (shares1[(size_t) j], out[(size_t) j], plan);
                     break;
                 case (int) RouteDest::Filter2:
                     for (int j = 0; j < rendered; ++j)
-                    {
-                        const auto i = (size_t) j;
-                        filter2In[i].add (out[i]);
-                        addPlannedWeight (weights2[i], out[i], plan);
-                    }
+                        filter2In[(size_t) j].add (out[(size_t) j]);
+                    for (int j = 0; keep2 && j < rendered; ++j)
+                        addPlannedWeight (weights2[(size_t) j], out[(size_t) j], plan);
                     break;
                 case (int) RouteDest::Filter1And2:
                     for (int j = 0; j < rendered; ++j)
@@ -209,9 +222,11 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                         const auto i = (size_t) j;
                         into1[i].addScaled (out[i], kDualFilterSplit);
                         filter2In[i].addScaled (out[i], kDualFilterSplit);
-                        addPlannedWeight (shares1[i], out[i], plan);
-                        addPlannedWeight (weights2[i], out[i], plan);
                     }
+                    for (int j = 0; keep1 && j < rendered; ++j)
+                        addPlannedWeight (shares1[(size_t) j], out[(size_t) j], plan);
+                    for (int j = 0; keep2 && j < rendered; ++j)
+                        addPlannedWeight (weights2[(size_t) j], out[(size_t) j], plan);
                     break;
                 default:
                     // A silent source adds nothing to a bus.
@@ -252,12 +267,14 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             if (filter1FeedsFilter2)
             {
                 filter2In[i].add (filter1In[i]);
-                weights2[i].add (weights1[i]);
+                if (keep2)
+                    weights2[i].add (weights1[i]);
             }
             else
             {
                 stepSums.filter1[i].add (filter1In[i]);
-                stepSums.weights1[i].add (weights1[i]);
+                if (keep1)
+                    stepSums.weights1[i].add (weights1[i]);
             }
         }
 
@@ -268,7 +285,8 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         {
             const auto i = (size_t) j;
             stepSums.filter2[i].add (filter2In[i]);
-            stepSums.weights2[i].add (weights2[i]);
+            if (keep2)
+                stepSums.weights2[i].add (weights2[i]);
         }
 
         // The noise panel's play head follows the voice that rendered last.

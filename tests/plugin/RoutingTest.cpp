@@ -180,6 +180,26 @@ TEST_F (RoutedSignal, EveryDestinationReachesTheOutput)
     }
 }
 
+// A filter's output is shared out by where its feeders go: with OSC A's flags on the main bus and
+// on bus 1, half of it goes through bus 1, so muting bus 1 halves it. Filter 1 hands its share on
+// to filter 2 when it feeds filter 2.
+TEST_F (RoutedSignal, AFilterSharesItsOutputByItsFeedersBusFlags)
+{
+    const double base = levelOfNote();
+    ASSERT_GT (base, 0.01);
+    for (const bool serial : { false, true })
+    {
+        processor->filters[1].serialToFilter2 = serial;
+        processor->fxBuses[1].src[(size_t) kChannelOscA] = true;
+        EXPECT_NEAR (levelOfNote(), base, base * 0.05) << serial;
+        processor->mixerStrips[kChannelBus1].mute = true;
+        EXPECT_NEAR (levelOfNote(), 0.5 * base, base * 0.05) << serial;
+        processor->fxBuses[1].src[(size_t) kChannelOscA] = false;
+        EXPECT_NEAR (levelOfNote(), base, base * 0.05) << serial;
+        processor->mixerStrips[kChannelBus1].mute = false;
+    }
+}
+
 // A source alone in filter 1 while the filter is off adds straight into the filter's sum. A second,
 // silent source routed there takes the way through the filter's input instead: the two must
 // render alike to the bit, and so must their meters, with the source at -3 dB into both filters
