@@ -582,29 +582,38 @@ void MasterEQProcessor::processStereoRun (float* left, float* right, int count, 
     for (; count > kMaxEQRun; count -= kMaxEQRun, left += kMaxEQRun, right += kMaxEQRun)
         processStereoRun (left, right, kMaxEQRun, state, sr);
 
-    // The analyser and the updates hear the input, so they run ahead of the filters; the samples
-    // before an update are filtered with the coefficients they had.
-    int filtered = 0;
+    // A non-finite input would stick in every filter state; it passes as silence.
     for (int j = 0; j < count; ++j)
     {
-        // A non-finite input would stick in every filter state; it passes as silence.
         left[j] = finiteSample (left[j]);
         right[j] = finiteSample (right[j]);
+    }
+
+    // The analyser hears every fourth sample and the updates come every 32nd; both hear the input,
+    // so they run ahead of the filters, and the samples before an update are filtered with the
+    // coefficients they had. At a sample with both, the analyser goes first.
+    int filtered = 0;
+    int nextAnalyser = (kAnalyserInterval - analyserCounter) % kAnalyserInterval;
+    int nextUpdate = std::max (updateCountdown - 1, 0);
+    for (int j = std::min (nextAnalyser, nextUpdate); j < count; j = std::min (nextAnalyser, nextUpdate))
+    {
         const float mono = 0.5f * (left[j] + right[j]);
-
-        if (analyserCounter == 0)
+        if (j == nextAnalyser)
+        {
             runAnalyser (mono, sr);
-        analyserCounter = (analyserCounter + 1) % kAnalyserInterval;
-
-        if (--updateCountdown <= 0)
+            nextAnalyser += kAnalyserInterval;
+        }
+        if (j == nextUpdate)
         {
             filterRun (left + filtered, right + filtered, j - filtered, state);
             filtered = j;
-            updateCountdown = kUpdateInterval;
             updateBands (state, mono, sr);
             updateCurves (state);
+            nextUpdate += kUpdateInterval;
         }
     }
+    analyserCounter = (analyserCounter + count) % kAnalyserInterval;
+    updateCountdown = nextUpdate - count + 1;
     filterRun (left + filtered, right + filtered, count - filtered, state);
 }
 
