@@ -45,12 +45,23 @@ template <typename V> BRIMLARK_SIMD void advancePhaseRun (V& running, V step, V*
 {
     if (allLanes ((running >= 0.0f) & (running < 1.0f) & (step >= 0.0f) & (step < 1.0f)))
     {
-        for (int s = 0; s < count; ++s)
+        const auto advance = [&] (int s)
         {
             const V next = running + step;
             running = select (next >= 1.0f, next - 1.0f, next);
             phases[s] = running;
+        };
+        // One phase after another, four to a loop turn.
+        int s = 0;
+        for (; s + 4 <= count; s += 4)
+        {
+            advance (s);
+            advance (s + 1);
+            advance (s + 2);
+            advance (s + 3);
         }
+        for (; s < count; ++s)
+            advance (s);
         return;
     }
     for (int s = 0; s < count; ++s)
