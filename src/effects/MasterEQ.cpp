@@ -1,6 +1,8 @@
 // The master equaliser at the end of the signal path: six biquad bands, dynamics, auto gain, analyser.
 #include "effects/MasterEQ.h"
 
+#include "effects/AnalyserCurves.h"
+
 #include "engine/FastMath.h"
 
 #include <algorithm>
@@ -452,11 +454,8 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
 {
     updateResponseCurve (state);
 
-    // A drawn curve: float arithmetic, four points at a time, with a float sine and logarithm
-    // without library calls, is exact enough here.
     constexpr int points = kMasterEQCurvePoints;
-    static_assert (points % 4 == 0);
-    alignas (16) std::array<float, points> levels;
+    alignas (32) std::array<float, points> levels;
     for (int k = 0; k < points; ++k)
     {
         const auto kk = (size_t) k;
@@ -465,33 +464,16 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
         levels[kk] = lower + curveBandFraction[kk] * (upper - lower);
     }
 
-    const auto clampOr4 = [] (Float4 v, float lo, float hi, float fallback)
-    {
-        const Float4 held = select (v < lo, Float4 {} + lo, select (v > hi, Float4 {} + hi, v));
-        return select (v == v, held, Float4 {} + fallback);
-    };
-    for (int k = 0; k < points; k += 4)
-    {
-        const Float4 b = load4 (levels.data() + k);
-        const Float4 logArgument = 2.6f * b;
-        Float4 logLevel = fastLog10OfNormals (logArgument);
-        if (! allLanes (arePositiveNormals (logArgument)))
-            for (int lane = 0; lane < 4; ++lane)
-                logLevel[lane] = fastLog10 (logArgument[lane]); // the library's answer for odd values
-
-        const Float4 sine = fastSin (35.0f * b + load4 (curveSinePhase.data() + k));
-        const Float4 jitter = select (b > 0.0002f, 1.6f * sine + load4 (curveJitterBase.data() + k), Float4 {});
-        const Float4 levelDb =
-            clampOr4 (20.0f * logLevel - 16.0f - 10.5f * load4 (curveX.data() + k) + jitter, -112.0f, -8.0f, -112.0f);
-        const Float4 floorDb = load4 (curveFloorDb.data() + k);
-        const Float4 value = select ((b > 0.00003f) & (levelDb >= floorDb), levelDb, floorDb);
-        const Float4 post = clampOr4 (value + load4 (responseCurve.data() + k), -116.0f, -4.0f, -116.0f);
-
-        const Float4 pre = clampOr4 (load4 (state.preSpectrum.data() + k), -116.0f, 0.0f, kEQCurveRestDb);
-        const Float4 postBefore = clampOr4 (load4 (state.postSpectrum.data() + k), -116.0f, 0.0f, kEQCurveRestDb);
-        store4 (state.preSpectrum.data() + k, 0.72f * pre + 0.28f * value);
-        store4 (state.postSpectrum.data() + k, 0.72f * postBefore + 0.28f * post);
-    }
+    AnalyserCurveJob job;
+    job.levels = levels.data();
+    job.sinePhase = curveSinePhase.data();
+    job.jitterBase = curveJitterBase.data();
+    job.position = curveX.data();
+    job.floorDb = curveFloorDb.data();
+    job.responseDb = responseCurve.data();
+    job.pre = state.preSpectrum.data();
+    job.post = state.postSpectrum.data();
+    drawAnalyserCurves (job);
 }
 
 void MasterEQProcessor::filterRun (float* left, float* right, int count, const MasterEQState& state) noexcept

@@ -112,20 +112,21 @@ inline float fastLog10 (float x) noexcept
     return fastmath_detail::log10OfParts (m, exponent);
 }
 
-// isPositiveNormal of four floats: all ones in the lanes that are.
-BRIMLARK_SIMD Int4 arePositiveNormals (Float4 x) noexcept
+// isPositiveNormal of a vector of floats: all ones in the lanes that are.
+template <typename V> BRIMLARK_SIMD auto arePositiveNormals (V x) noexcept
 {
     return (x >= fastmath_detail::kSmallestNormal) & (x <= fastmath_detail::kLargestFinite);
 }
 
-// fastLog10 of four positive normal floats (a lane holding anything else gives a meaningless
-// value: check with isPositiveNormal).
-BRIMLARK_SIMD Float4 fastLog10OfNormals (Float4 x) noexcept
+// fastLog10 of a vector of positive normal floats (a lane holding anything else gives a
+// meaningless value: check with arePositiveNormals).
+template <typename V> BRIMLARK_SIMD V fastLog10OfNormals (V x) noexcept
 {
-    const Int4 bits = (Int4) x;
-    const Int4 exponent = ((bits >> 23) & 0xff) - 127;
-    const Float4 m = (Float4) ((bits & 0x007fffff) | 0x3f800000); // 1..2
-    const Int4 big = m > 1.41421356f;                             // all ones (-1) where true
+    using I = decltype (truncateToInt (V {}));
+    const I bits = (I) x;
+    const I exponent = ((bits >> 23) & 0xff) - 127;
+    const V m = (V) ((bits & 0x007fffff) | 0x3f800000); // 1..2
+    const I big = m > 1.41421356f;                       // all ones (-1) where true
     return fastmath_detail::log10OfParts (select (big, m * 0.5f, m), exponent - big);
 }
 

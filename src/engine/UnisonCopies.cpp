@@ -2,6 +2,7 @@
 // time here, eight in the AVX2 build where the processor has it.
 #include "engine/UnisonCopies.h"
 
+#include "engine/CpuFeatures.h"
 #include "engine/UnisonCopiesKernel.h"
 
 namespace Brimlark
@@ -15,12 +16,6 @@ void renderSingleCopyRunEightLanes (const UnisonCopyJob& job, int count, float* 
 
 namespace
 {
-bool processorHasAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-}
-
 const bool kHasAvx2 = processorHasAvx2();
 
 // Each way through a run is a function of its own, so the dispatch below stays a few jumps.

@@ -1,0 +1,21 @@
+// The analyser curves four points at a time, or eight where the processor has AVX2.
+#include "effects/AnalyserCurves.h"
+
+#include "effects/AnalyserCurvesKernel.h"
+#include "engine/CpuFeatures.h"
+
+namespace Brimlark
+{
+
+// Built in AnalyserCurvesAvx2.cpp with AVX2 enabled.
+void drawAnalyserCurvesEightLanes (const AnalyserCurveJob& job) noexcept;
+
+void drawAnalyserCurves (const AnalyserCurveJob& job, SimdWidth width) noexcept
+{
+    if (width == SimdWidth::Best && processorHasAvx2())
+        drawAnalyserCurvesEightLanes (job);
+    else
+        drawAnalyserCurvesIn<Float4> (job);
+}
+
+} // namespace Brimlark

@@ -1,0 +1,15 @@
+// The analyser curves eight points at a time, built with AVX2 (the build gives this file -mavx2);
+// only called where the processor reports AVX2.
+#define BRIMLARK_SIMD_TARGET avx2
+#include "effects/AnalyserCurvesKernel.h"
+
+#ifndef __AVX2__
+    #error "this file must be built with AVX2 enabled"
+#endif
+
+namespace Brimlark
+{
+
+void drawAnalyserCurvesEightLanes (const AnalyserCurveJob& job) noexcept { drawAnalyserCurvesIn<Float8> (job); }
+
+} // namespace Brimlark

@@ -1,0 +1,50 @@
+// The analyser curves written once for any lane count: AnalyserCurves.cpp builds it for four lanes
+// and AnalyserCurvesAvx2.cpp for eight.
+#pragma once
+
+#include "effects/AnalyserCurves.h"
+#include "effects/MasterEQState.h"
+#include "engine/FastMath.h"
+
+namespace Brimlark
+{
+inline namespace BRIMLARK_SIMD_TARGET
+{
+
+// Float arithmetic with a float sine and logarithm without library calls is exact enough for a
+// drawn curve.
+template <typename V> BRIMLARK_SIMD void drawAnalyserCurvesIn (const AnalyserCurveJob& job) noexcept
+{
+    constexpr int width = (int) (sizeof (V) / sizeof (float));
+    static_assert (kMasterEQCurvePoints % width == 0);
+    const auto clampOr = [] (V v, float lo, float hi, float fallback)
+    {
+        const V held = select (v < lo, V {} + lo, select (v > hi, V {} + hi, v));
+        return select (v == v, held, V {} + fallback);
+    };
+    for (int k = 0; k < kMasterEQCurvePoints; k += width)
+    {
+        const V b = loadLanes<V> (job.levels + k);
+        const V logArgument = 2.6f * b;
+        V logLevel = fastLog10OfNormals (logArgument);
+        if (! allLanes (arePositiveNormals (logArgument)))
+            for (int lane = 0; lane < width; ++lane)
+                logLevel[lane] = fastLog10 (logArgument[lane]); // the library's answer for odd values
+
+        const V sine = fastSin (35.0f * b + loadLanes<V> (job.sinePhase + k));
+        const V jitter = select (b > 0.0002f, 1.6f * sine + loadLanes<V> (job.jitterBase + k), V {});
+        const V levelDb =
+            clampOr (20.0f * logLevel - 16.0f - 10.5f * loadLanes<V> (job.position + k) + jitter, -112.0f, -8.0f, -112.0f);
+        const V floorDb = loadLanes<V> (job.floorDb + k);
+        const V value = select ((b > 0.00003f) & (levelDb >= floorDb), levelDb, floorDb);
+        const V post = clampOr (value + loadLanes<V> (job.responseDb + k), -116.0f, -4.0f, -116.0f);
+
+        const V preBefore = clampOr (loadLanes<V> (job.pre + k), -116.0f, 0.0f, kEQCurveRestDb);
+        const V postBefore = clampOr (loadLanes<V> (job.post + k), -116.0f, 0.0f, kEQCurveRestDb);
+        storeLanes (job.pre + k, 0.72f * preBefore + 0.28f * value);
+        storeLanes (job.post + k, 0.72f * postBefore + 0.28f * post);
+    }
+}
+
+} // namespace BRIMLARK_SIMD_TARGET
+} // namespace Brimlark
