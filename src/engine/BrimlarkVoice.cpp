@@ -26,22 +26,6 @@ constexpr int kWarpSubFm = 23;
 // The largest random start-phase draw, so r * randPhase + phase never reaches a full cycle more.
 constexpr float kMaxPhaseDraw = 0.9999999f;
 
-// Four samples' left, right and mono laid into four SourceSamples (twelve floats in a row).
-void storeSources (SourceSample* out, Float4 left, Float4 right, Float4 mono) noexcept
-{
-    static_assert (sizeof (SourceSample) == 3 * sizeof (float));
-    const Float4 lowPairs = __builtin_shufflevector (left, right, 0, 4, 1, 5);        // l0 r0 l1 r1
-    const Float4 highPairs = __builtin_shufflevector (left, right, 2, 6, 3, 7);       // l2 r2 l3 r3
-    const Float4 first = __builtin_shufflevector (lowPairs, mono, 0, 1, 4, 2);        // l0 r0 m0 l1
-    const Float4 rightMono = __builtin_shufflevector (lowPairs, mono, 3, 5, 3, 5);    // r1 m1 r1 m1
-    const Float4 second = __builtin_shufflevector (rightMono, highPairs, 0, 1, 4, 5); // r1 m1 l2 r2
-    const Float4 third = __builtin_shufflevector (mono, highPairs, 2, 6, 7, 3);       // m2 l3 r3 m3
-    auto* bytes = reinterpret_cast<char*> (out);
-    __builtin_memcpy (bytes, &first, sizeof first);
-    __builtin_memcpy (bytes + sizeof first, &second, sizeof second);
-    __builtin_memcpy (bytes + 2 * sizeof first, &third, sizeof third);
-}
-
 // The bilinear read of WavetableBank::sample at a spot of a frame pair.
 template <typename V>
 V bilinearRead (const float* lower, const float* upper, float weight, const FrameSpot<V>& spot) noexcept
@@ -210,11 +194,11 @@ VoiceSources BrimlarkVoice::renderSources (const std::array<MainOscState, kNumMa
     SourceRun run;
     renderSourceStep (oscs, sub, noise, mod, prepared, &voicePitch, 1, bank, sampleRate, tuningHz, run);
     VoiceSources out;
-    out.sub = run[0][0];
-    out.oscA = run[1][0];
-    out.oscB = run[2][0];
-    out.oscC = run[3][0];
-    out.noise = run[4][0];
+    out.sub = run[0].at (0);
+    out.oscA = run[1].at (0);
+    out.oscB = run[2].at (0);
+    out.oscC = run[3].at (0);
+    out.noise = run[4].at (0);
     return out;
 }
 
@@ -241,8 +225,8 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         wantedChannels |= (1u << subChannel) | (1u << noiseChannel) | (1u << oscChannel (1));
     const auto silence = [&] (size_t channel)
     {
-        for (int j = 0; (wantedChannels >> channel & 1u) != 0 && j < count; ++j)
-            out[channel][(size_t) j] = {};
+        if ((wantedChannels >> channel & 1u) != 0)
+            out[channel].clear (count);
     };
 
     // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
@@ -251,14 +235,15 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         // B and A hear each other: every sample in wiring order.
         for (int j = 0; j < count; ++j)
         {
-            const auto i = (size_t) j;
-            renderSubAndNoise (sub, noise, mod, prepared, voicePitches[j], bank, sampleRate, tuningHz, out[subChannel][i],
-                               out[noiseChannel][i]);
-            const float noiseMod = out[noiseChannel][i].mono, subMod = out[subChannel][i].mono;
+            SourceSample subSample, noiseSample;
+            renderSubAndNoise (sub, noise, mod, prepared, voicePitches[j], bank, sampleRate, tuningHz, subSample,
+                               noiseSample);
+            out[subChannel].set (j, subSample);
+            out[noiseChannel].set (j, noiseSample);
             for (const size_t o : { 1, 2, 0 })
-                out[oscChannel (o)][i] = renderMainOsc ((int) o, runs[o], oscs[o], prepared.osc[o], noiseMod, subMod,
-                                                        oscOutput[o == 1 ? 0 : 1], voicePitches[j], bank, sampleRate,
-                                                        tuningHz);
+                out[oscChannel (o)].set (j, renderMainOsc ((int) o, runs[o], oscs[o], prepared.osc[o], noiseSample.mono,
+                                                           subSample.mono, oscOutput[o == 1 ? 0 : 1], voicePitches[j],
+                                                           bank, sampleRate, tuningHz));
         }
         return;
     }
@@ -267,13 +252,13 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
     // and noise, then OSC B (which hears no neighbour), then OSC C and OSC A with B's samples.
     if (sub.enabled)
         renderSubRun (sub, subPhase, voicePitches, count, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
-                      subPitchRatio, out[subChannel].data());
+                      subPitchRatio, out[subChannel].sink());
     else
         silence (subChannel);
     if (noise.enabled)
         renderNoiseRun (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
                         voicePitches, count, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
-                        noiseTransposeRatio, out[noiseChannel].data());
+                        noiseTransposeRatio, out[noiseChannel].sink());
     else
         silence (noiseChannel);
 
@@ -295,9 +280,9 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
             silence (oscChannel (o));
             continue;
         }
-        renderOscRun ((int) o, runs[o], oscs[o], prepared.osc[o], out[noiseChannel].data(), out[subChannel].data(),
-                      out[oscChannel (1)].data(), voicePitches, pitchHolds, count, bank, sampleRate, tuningHz,
-                      out[oscChannel (o)].data());
+        renderOscRun ((int) o, runs[o], oscs[o], prepared.osc[o], out[noiseChannel], out[subChannel],
+                      out[oscChannel (1)], voicePitches, pitchHolds, count, bank, sampleRate, tuningHz,
+                      out[oscChannel (o)]);
     }
 }
 
@@ -318,16 +303,19 @@ void BrimlarkVoice::renderSubAndNoise (const SubOscState& sub, const NoiseOscSta
 }
 
 void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc,
-                                  const PreparedOscillator& prepared, const SourceSample* noise,
-                                  const SourceSample* sub, const SourceSample* neighbour, const float* voicePitches,
-                                  bool pitchHolds, int count, const WavetableBank& bank, float sampleRate,
-                                  float tuningHz, SourceSample* out) noexcept
+                                  const PreparedOscillator& prepared, const SourceChannelRun& noise,
+                                  const SourceChannelRun& sub, const SourceChannelRun& neighbour,
+                                  const float* voicePitches, bool pitchHolds, int count, const WavetableBank& bank,
+                                  float sampleRate, float tuningHz, SourceChannelRun& out) noexcept
 {
     if (! prepared.fusedWavetable || ! pitchHolds)
     {
         for (int j = 0; j < count; ++j)
-            out[j] = renderMainOsc (oscIndex, run, osc, prepared, noise[j].mono, sub[j].mono, neighbour[j].mono,
-                                    voicePitches[j], bank, sampleRate, tuningHz);
+        {
+            const auto i = (size_t) j;
+            out.set (j, renderMainOsc (oscIndex, run, osc, prepared, noise.mono[i], sub.mono[i], neighbour.mono[i],
+                                       voicePitches[j], bank, sampleRate, tuningHz));
+        }
         return;
     }
 
@@ -363,28 +351,23 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
         if (! stages || ! readsModulator (mode) || count <= 0)
             return noModulator.data();
         for (int j = 0; j < count; ++j)
-            mod[(size_t) j] = finiteOrZero (crossModSignal (mode, noise[j].mono, sub[j].mono, neighbour[j].mono));
+            mod[(size_t) j] = finiteOrZero (crossModSignal (mode, noise.mono[(size_t) j], sub.mono[(size_t) j],
+                                                            neighbour.mono[(size_t) j]));
         return mod.data();
     };
     renderWavetableCopyRun (job, count, modulator (mod1, prepared.mode1), modulator (mod2, prepared.mode2), left.data(),
                             right.data());
     const float scale = run.outputScale;
-    const Float4 scales { scale, scale, scale, scale };
-    int j = 0;
-    for (; j + 4 <= count; j += 4)
-    {
-        const Float4 l = scales * load4 (left.data() + j);
-        const Float4 r = scales * load4 (right.data() + j);
-        storeSources (out + j, l, r, (l + r) * 0.5f);
-    }
-    for (; j < count; ++j)
+    for (int j = 0; j < count; ++j)
     {
         const auto i = (size_t) j;
         const float l = scale * left[i];
         const float r = scale * right[i];
-        out[j] = { l, r, (l + r) * 0.5f };
+        out.left[i] = l;
+        out.right[i] = r;
+        out.mono[i] = (l + r) * 0.5f;
     }
-    oscOutput[o] = out[count - 1].mono;
+    oscOutput[o] = out.mono[(size_t) count - 1];
 }
 
 const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& layout, float baseFrequency,

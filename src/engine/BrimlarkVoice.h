@@ -63,9 +63,25 @@ constexpr int kMaxSourceRun = 64;
 // Every source channel, as a mask of bits 1 << channel.
 constexpr unsigned kAllSourceChannels = (1u << kNumSourceChannels) - 1;
 
+// A run of one source's samples before the voice gain: left, right and mono, each in a row.
+struct SourceChannelRun
+{
+    std::array<float, kMaxSourceRun> left, right, mono;
+
+    SourceSample at (int j) const noexcept { return { left[(size_t) j], right[(size_t) j], mono[(size_t) j] }; }
+    void set (int j, SourceSample s) noexcept { sink().set (j, s); }
+    SourceRunOut sink() noexcept { return { left.data(), right.data(), mono.data() }; }
+    void clear (int count) noexcept
+    {
+        std::fill_n (left.begin(), count, 0.0f);
+        std::fill_n (right.begin(), count, 0.0f);
+        std::fill_n (mono.begin(), count, 0.0f);
+    }
+};
+
 // A run of samples of the five sources, channel by channel in mixer channel order (sub, A, B, C,
-// noise), before the voice gain.
-using SourceRun = std::array<std::array<SourceSample, kMaxSourceRun>, kNumSourceChannels>;
+// noise).
+using SourceRun = std::array<SourceChannelRun, kNumSourceChannels>;
 
 class BrimlarkVoice
 {
@@ -171,9 +187,9 @@ private:
     // neighbour are the three cross-modulation signals of each sample; `pitchHolds` says every
     // voice pitch of the run is the same.
     void renderOscRun (int oscIndex, OscRun& run, const MainOscState& osc, const PreparedOscillator& prepared,
-                       const SourceSample* noise, const SourceSample* sub, const SourceSample* neighbour,
+                       const SourceChannelRun& noise, const SourceChannelRun& sub, const SourceChannelRun& neighbour,
                        const float* voicePitches, bool pitchHolds, int count,
-                       const WavetableBank& bank, float sampleRate, float tuningHz, SourceSample* out) noexcept;
+                       const WavetableBank& bank, float sampleRate, float tuningHz, SourceChannelRun& out) noexcept;
 
     // One sample of main oscillator `oscIndex` (0 A, 1 B, 2 C). `noiseMod`, `subMod` and
     // `neighbourMod` are the three cross-modulation signals a warp slot may pick from.

@@ -97,13 +97,14 @@ SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank&
                                 SemitoneRatioMemo& transposeRatio) noexcept
 {
     SourceSample out;
-    renderNoiseRun (noise, bank, run, &voicePitch, 1, levelMod, tuneMod, sampleRate, pan, transposeRatio, &out);
+    renderNoiseRun (noise, bank, run, &voicePitch, 1, levelMod, tuneMod, sampleRate, pan, transposeRatio,
+                    { &out.left, &out.right, &out.mono });
     return out;
 }
 
 void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
                      const float* voicePitches, int count, float levelMod, float tuneMod, float sampleRate,
-                     SourcePan pan, SemitoneRatioMemo& transposeRatio, SourceSample* out) noexcept
+                     SourcePan pan, SemitoneRatioMemo& transposeRatio, SourceRunOut out) noexcept
 {
     const NoiseSampleData& data = bank.noise (clampNoiseType (noise.type));
     const float level = sourceLevel (noise.level, levelMod);
@@ -121,7 +122,7 @@ void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, Nois
         }
         if (run.finished)
         {
-            out[j] = {};
+            out.set (j, {});
             continue;
         }
 
@@ -151,7 +152,7 @@ void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, Nois
         }
 
         const float mono = kNoiseOutputScale * s * level;
-        out[j] = panSource (mono, pan);
+        out.set (j, panSource (mono, pan));
     }
 }
 

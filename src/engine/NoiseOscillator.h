@@ -64,6 +64,6 @@ SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank&
 // settings and modulation holding for the run.
 void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
                      const float* voicePitches, int count, float levelMod, float tuneMod, float sampleRate,
-                     SourcePan pan, SemitoneRatioMemo& transposeRatio, SourceSample* out) noexcept;
+                     SourcePan pan, SemitoneRatioMemo& transposeRatio, SourceRunOut out) noexcept;
 
 } // namespace Brimlark

@@ -88,13 +88,14 @@ SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voi
                               float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio) noexcept
 {
     SourceSample out;
-    renderSubRun (sub, subPhase, &voicePitch, 1, levelMod, tuningHz, sampleRate, pan, pitchRatio, &out);
+    renderSubRun (sub, subPhase, &voicePitch, 1, levelMod, tuningHz, sampleRate, pan, pitchRatio,
+                  { &out.left, &out.right, &out.mono });
     return out;
 }
 
 void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePitches, int count, float levelMod,
                    float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio,
-                   SourceSample* out) noexcept
+                   SourceRunOut out) noexcept
 {
     const float level = sourceLevel (sub.level, levelMod);
     // The phase step follows the pitch; it is worked out again only when the pitch moves.
@@ -117,7 +118,7 @@ void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePi
         for (int j = 0; j < n; ++j)
         {
             const float mono = kSubOutputScale * shapes[j] * level;
-            out[start + j] = panSource (mono, pan);
+            out.set (start + j, panSource (mono, pan));
         }
     }
 }

@@ -16,6 +16,21 @@ struct SourceSample
     float mono = 0.0f;
 };
 
+// Where a run of one source's samples goes: its left, right and mono values, each in a row.
+struct SourceRunOut
+{
+    float* left = nullptr;
+    float* right = nullptr;
+    float* mono = nullptr;
+
+    void set (int j, SourceSample s) const noexcept
+    {
+        left[j] = s.left;
+        right[j] = s.right;
+        mono[j] = s.mono;
+    }
+};
+
 constexpr int kNumSubShapes = 6;
 constexpr float kSubOutputScale = 0.46f;
 
@@ -56,10 +71,10 @@ SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voi
 SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voicePitch, float levelMod,
                               float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio) noexcept;
 
-// renderSubSample for `count` samples in a row at voicePitches[0..count) into out[0..count), the
-// settings and modulation holding for the run.
+// renderSubSample for `count` samples in a row at voicePitches[0..count) into samples 0..count of
+// `out`, the settings and modulation holding for the run.
 void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePitches, int count, float levelMod,
                    float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio,
-                   SourceSample* out) noexcept;
+                   SourceRunOut out) noexcept;
 
 } // namespace Brimlark

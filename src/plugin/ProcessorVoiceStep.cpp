@@ -21,7 +21,7 @@ bool feedsFilter2 (int dest) noexcept { return dest == (int) RouteDest::Filter2 
 // One played source channel of one voice over a run: the voice and strip gains, the channel's meter
 // sum and its sends. Nothing written overlaps the samples read, which lets the loop stay in registers.
 template <int Capacity>
-[[gnu::always_inline]] inline void playChannel (const SourceSample* __restrict raw,
+[[gnu::always_inline]] inline void playChannel (const SourceChannelRun& __restrict raw,
                                                 const std::array<float, Capacity>& __restrict gains, int count,
                                                 const SourceChannelPlan& plan,
                                                 std::array<StereoPair, Capacity>& __restrict out,
@@ -30,7 +30,7 @@ template <int Capacity>
     for (int j = 0; j < count; ++j)
     {
         const auto i = (size_t) j;
-        out[i] = applyPlannedGain ({ raw[j].left * gains[i], raw[j].right * gains[i] }, plan);
+        out[i] = applyPlannedGain ({ raw.left[i] * gains[i], raw.right[i] * gains[i] }, plan);
         meterSums[j].add (out[i]);
     }
     // Sends are rare; each bus sum still takes this channel after the ones before it.
@@ -245,7 +245,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             if (! plan.on && ! toFilter)
                 continue; // silent and bypassing the filters: adds nothing anywhere
             if (plan.on)
-                playChannel<Capacity> (sources[(size_t) ch].data(), gains, rendered, plan, out,
+                playChannel<Capacity> (sources[(size_t) ch], gains, rendered, plan, out,
                              stepSums.sources[(size_t) ch].data(), stepSums.buses.data());
             else
                 clearFirst (out, rendered);

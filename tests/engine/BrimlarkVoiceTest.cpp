@@ -401,7 +401,7 @@ TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
                                                          testBank(), kRate, tuningHz);
                 for (int ch = 0; ch < 5; ++ch)
                 {
-                    const auto& inBlock = block[(size_t) ch][(size_t) j];
+                    const auto inBlock = block[(size_t) ch].at (j);
                     ASSERT_EQ (inBlock.left, one.channel (ch).left) << c.name << ", step " << step << ", channel " << ch;
                     ASSERT_EQ (inBlock.right, one.channel (ch).right) << c.name << ", step " << step << ", channel " << ch;
                     ASSERT_EQ (inBlock.mono, one.channel (ch).mono) << c.name << ", step " << step << ", channel " << ch;
@@ -432,17 +432,18 @@ TEST_F (BrimlarkVoiceTest, UnplayedChannelsAreSkippedButHeardOnesAreSilenced)
         SourceRun left, all;
         for (auto* run : { &left, &all })
             for (auto& channel : *run)
-                channel.fill ({ 0.5f, -0.5f, 0.25f }); // what an earlier voice left behind
+                for (int j = 0; j < kMaxSourceRun; ++j)
+                    channel.set (j, { 0.5f, -0.5f, 0.25f }); // what an earlier voice left behind
         playedOnly.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), 8, testBank(), kRate, tuningHz,
                                      left, 1u << kChannelOscA);
         everything.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), 8, testBank(), kRate, tuningHz,
                                      all);
         for (size_t j = 0; j < 8; ++j)
         {
-            ASSERT_EQ (left[kChannelOscA][j].left, all[kChannelOscA][j].left) << step;
-            EXPECT_EQ (left[kChannelSub][j].mono, 0.0f); // heard by A's warp: silenced
-            EXPECT_EQ (left[kChannelOscC][j].mono, 0.25f); // neither played nor heard: left alone
-            EXPECT_EQ (all[kChannelOscC][j].mono, 0.0f);
+            ASSERT_EQ (left[kChannelOscA].left[j], all[kChannelOscA].left[j]) << step;
+            EXPECT_EQ (left[kChannelSub].mono[j], 0.0f); // heard by A's warp: silenced
+            EXPECT_EQ (left[kChannelOscC].mono[j], 0.25f); // neither played nor heard: left alone
+            EXPECT_EQ (all[kChannelOscC].mono[j], 0.0f);
         }
     }
 }
