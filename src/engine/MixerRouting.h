@@ -140,13 +140,10 @@ inline void routePlanned (MixBuses& buses, StereoPair s, const SourceChannelPlan
         buses.directOut.add (s);
 }
 
-// Routes a filter strip's summed output by the weights of its feeders, then the remainder by the
-// filter channel's own plan (its sends and bus flags; see planSourceChannel).
-inline void routePlannedFilterSum (MixBuses& buses, StereoPair s, const SourceChannelPlan& plan,
-                                   const RouteWeights& weights) noexcept
+// The shares of routePlannedFilterSum, without the sends.
+inline void routeFilterShares (MixBuses& buses, StereoPair s, const SourceChannelPlan& plan,
+                               const RouteWeights& weights) noexcept
 {
-    addPlannedSends (buses, s, plan);
-
     const float total = weights.total();
     if (total > 0.0f && std::isfinite (total))
     {
@@ -159,6 +156,15 @@ inline void routePlannedFilterSum (MixBuses& buses, StereoPair s, const SourceCh
         s = s.scaled (mainShare);
     }
     routePlanned (buses, s, plan);
+}
+
+// Routes a filter strip's summed output by the weights of its feeders, then the remainder by the
+// filter channel's own plan (its sends and bus flags; see planSourceChannel).
+inline void routePlannedFilterSum (MixBuses& buses, StereoPair s, const SourceChannelPlan& plan,
+                                   const RouteWeights& weights) noexcept
+{
+    addPlannedSends (buses, s, plan);
+    routeFilterShares (buses, s, plan, weights);
 }
 
 inline void addPlannedWeight (RouteWeights& weights, StereoPair s, const SourceChannelPlan& plan) noexcept

@@ -181,15 +181,39 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
         const int channel = kChannelFilter1 + f;
         const auto& sum = f == 0 ? sums.filter1 : sums.filter2;
         const auto& weights = f == 0 ? sums.weights1 : sums.weights2;
-        const bool shared = stepFilterShares[(size_t) f];
+        const auto& plan = filterRoutePlans[(size_t) f];
+        // Stage by stage over the run (strip, sends, shares or flags): each bus sum still takes
+        // its parts in the order one sample at a time gives.
+        std::array<StereoPair, Capacity> outs;
         for (int j = 0; j < numSamples; ++j)
         {
             const auto s = (size_t) j;
-            const auto out = applyStripGain (sum[s], stripPlans[(size_t) channel]);
-            trackPeak (peaks[(size_t) channel], out);
-            routePlannedFilterSum (sums.buses[s], out, filterRoutePlans[(size_t) f],
-                                   shared ? weights[s] : RouteWeights {});
+            outs[s] = applyStripGain (sum[s], stripPlans[(size_t) channel]);
+            trackPeak (peaks[(size_t) channel], outs[s]);
         }
+        if (plan.send1 > 0.0f || plan.send2 > 0.0f)
+            for (int j = 0; j < numSamples; ++j)
+                addPlannedSends (sums.buses[(size_t) j], outs[(size_t) j], plan);
+        if (stepFilterShares[(size_t) f])
+        {
+            for (int j = 0; j < numSamples; ++j)
+                routeFilterShares (sums.buses[(size_t) j], outs[(size_t) j], plan, weights[(size_t) j]);
+            continue;
+        }
+        // Without weights the whole output follows the filter's own flags.
+        const auto addTo = [&] (StereoPair MixBuses::*bus)
+        {
+            for (int j = 0; j < numSamples; ++j)
+                (sums.buses[(size_t) j].*bus).add (outs[(size_t) j]);
+        };
+        if (plan.toBus1)
+            addTo (&MixBuses::bus1);
+        if (plan.toBus2)
+            addTo (&MixBuses::bus2);
+        if (plan.toMain)
+            addTo (&MixBuses::mainBus);
+        if (plan.toDirect)
+            addTo (&MixBuses::directOut);
     }
 
     for (int j = 0; j < numSamples; ++j)
