@@ -316,7 +316,8 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
         }
     }
 
-    for (int s = 0; s < steps; ++s)
+    // (An attractor keeps memory, so it goes step by step and its trail with it.)
+    for (int s = 0; stepwise != 0 && s < steps; ++s)
     {
         for (std::size_t i = 0; i < lfos.size(); ++i)
         {
