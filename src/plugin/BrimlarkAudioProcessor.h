@@ -71,7 +71,10 @@ struct VoiceStepSums
     std::array<RouteWeights, kMaxVoiceRun> weights1 {}, weights2 {};
     std::array<std::array<StereoPair, kMaxVoiceRun>, kNumSourceChannels> sources {}; // channel by channel
 
-    void clear (int numSamples) noexcept;
+    // Zeroes the first `numSamples` of the bus sums, the filter sums and weights marked, and the
+    // meter sums of the channels in the mask `channels`.
+    void clear (int numSamples, std::array<bool, kNumFilters> filterSums, std::array<bool, kNumFilters> filterWeights,
+                unsigned channels) noexcept;
 };
 
 // Everything the mixer's per-step plans (solo, strip gains, channel routes) are worked out from;

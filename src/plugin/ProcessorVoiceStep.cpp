@@ -64,19 +64,21 @@ void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
 }
 } // namespace
 
-void VoiceStepSums::clear (int numSamples) noexcept
+void VoiceStepSums::clear (int numSamples, std::array<bool, kNumFilters> filterSums,
+                           std::array<bool, kNumFilters> filterWeights, unsigned channels) noexcept
 {
-    for (int j = 0; j < numSamples; ++j)
+    std::fill_n (buses.begin(), numSamples, MixBuses {});
+    const auto zero = [numSamples] (auto& values, bool used)
     {
-        const auto i = (size_t) j;
-        buses[i] = {};
-        filter1[i] = {};
-        filter2[i] = {};
-        weights1[i] = {};
-        weights2[i] = {};
-    }
-    for (auto& channel : sources)
-        std::fill_n (channel.begin(), numSamples, StereoPair {});
+        if (used)
+            std::fill_n (values.begin(), numSamples, typename std::decay_t<decltype (values)>::value_type {});
+    };
+    zero (filter1, filterSums[0]);
+    zero (filter2, filterSums[1]);
+    zero (weights1, filterWeights[0]);
+    zero (weights2, filterWeights[1]);
+    for (int ch = 0; ch < kNumSourceChannels; ++ch)
+        zero (sources[(size_t) ch], (channels >> ch & 1u) != 0);
 }
 
 template <int Capacity>
@@ -111,7 +113,6 @@ void BrimlarkAudioProcessor::runVoiceEnvelopes (int numSamples)
 template <int Capacity>
 void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 {
-    stepSums.clear (numSamples);
     runVoiceEnvelopes<Capacity> (numSamples);
 
     const float sr = (float) currentSampleRate;
@@ -155,6 +156,9 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     for (int ch = 0; ch < kNumSourceChannels; ++ch)
         playedChannels |= plans[(size_t) ch].on ? 1u << ch : 0u;
     int noiseShownSample = -1;
+    // Only what this run writes and the bus stage reads.
+    stepSums.clear (numSamples, stepFilterRuns,
+                    { stepFilterRuns[0] && keep1, stepFilterRuns[1] && keep2 }, playedChannels);
 
     // Scratch for one voice at a time. StereoPair and RouteWeights zero themselves when made, so
     // these are made once here; each voice clears the part it uses.
