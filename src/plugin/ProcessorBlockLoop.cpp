@@ -232,15 +232,19 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
     // (its gain would give zeros, which add nothing where they go).
     auto runBus = [&] (int busIndex, int channel, StereoPair MixBuses::*input)
     {
-        // Checked before anything is copied: most buses hear nothing in most runs.
-        bool silent = fxBuses[(size_t) busIndex].chainOrder.empty();
-        for (int j = 0; silent && j < numSamples; ++j)
+        // Checked before anything is copied: most buses hear nothing in most runs. Zero is zero
+        // whatever its sign; anything else (NaN included) is heard.
+        if (fxBuses[(size_t) busIndex].chainOrder.empty())
         {
-            const auto in = sums.buses[(size_t) j].*input;
-            silent = in.left == 0.0f && in.right == 0.0f;
+            unsigned heard = 0;
+            for (int j = 0; j < numSamples; ++j)
+            {
+                const auto in = sums.buses[(size_t) j].*input;
+                heard |= (__builtin_bit_cast (unsigned, in.left) | __builtin_bit_cast (unsigned, in.right)) & 0x7fffffffu;
+            }
+            if (heard == 0)
+                return false;
         }
-        if (silent)
-            return false;
         for (int j = 0; j < numSamples; ++j)
         {
             const auto in = sums.buses[(size_t) j].*input;
@@ -273,20 +277,20 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
 
     const bool bus2Heard = runBus (2, kChannelBus2, &MixBuses::bus2);
     const bool bus2Direct = mixerStrips[kChannelBus2].dest == (int) RouteDest::DirectOut;
+    for (int j = 0; bus2Heard && j < numSamples; ++j)
+    {
+        const auto s = (size_t) j;
+        const auto out = applyStripGain ({ busLeft[s], busRight[s] }, stripPlans[kChannelBus2]);
+        trackPeak (peaks[kChannelBus2], out);
+        if (bus2Direct)
+            sums.buses[s].directOut.add (out);
+        else
+            mainReturn[s].add (out);
+    }
+    // Soloing a bus strip drops the main-bus sum but keeps the bus returns.
     for (int j = 0; j < numSamples; ++j)
     {
         const auto s = (size_t) j;
-        if (bus2Heard)
-        {
-            const auto out = applyStripGain ({ busLeft[s], busRight[s] }, stripPlans[kChannelBus2]);
-            trackPeak (peaks[kChannelBus2], out);
-            if (bus2Direct)
-                sums.buses[s].directOut.add (out);
-            else
-                mainReturn[s].add (out);
-        }
-
-        // Soloing a bus strip drops the main-bus sum but keeps the bus returns.
         StereoPair main = mainReturn[s];
         if (! solo.busSolo)
             main.add (sums.buses[s].mainBus);
