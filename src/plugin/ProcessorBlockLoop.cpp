@@ -3,6 +3,7 @@
 
 #include "engine/FilterPostStage.h"
 #include "engine/OutputStage.h"
+#include "engine/SimdFloat.h"
 
 namespace Brimlark
 {
@@ -361,7 +362,33 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
 
         const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
         int scopePos = scopeWritePos; // kept in a register through the run
-        for (int j = 0; j < runSamples; ++j)
+        const auto toScope = [&] (float l, float r)
+        {
+            scopeRing[(size_t) scopePos] = (l + r) * 0.5f;
+            scopePos = (scopePos + 1) % kScopeSize;
+        };
+        // Four samples at a time while they stay below the clipper's knee, where it passes them as
+        // they are (NaN is not below it); the lanes keep their own peaks.
+        const Float4 gains { gain, gain, gain, gain };
+        Float4 peakLeft {}, peakRight {};
+        int j = 0;
+        for (; j + 4 <= runSamples; j += 4)
+        {
+            const Float4 l = gains * load4 (left.data() + j), r = gains * load4 (right.data() + j);
+            const Float4 levelLeft = absOf (l), levelRight = absOf (r);
+            if (! allLanes ((levelLeft <= kSoftClipKnee) & (levelRight <= kSoftClipKnee)))
+                break;
+            store4 (outLeft + start + j, l);
+            if (outRight != nullptr)
+                store4 (outRight + start + j, r);
+            peakLeft = select (peakLeft < levelLeft, levelLeft, peakLeft);
+            peakRight = select (peakRight < levelRight, levelRight, peakRight);
+            for (int lane = 0; lane < 4; ++lane)
+                toScope (l[lane], r[lane]);
+        }
+        for (int lane = 0; lane < 4; ++lane)
+            trackPeak (peaks[kChannelOutput], { peakLeft[lane], peakRight[lane] });
+        for (; j < runSamples; ++j)
         {
             const int i = start + j;
             const float l = softClip (gain * left[(size_t) j]);
@@ -372,8 +399,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
                 outRight[i] = r;
 
             trackPeak (peaks[kChannelOutput], { l, r });
-            scopeRing[(size_t) scopePos] = (l + r) * 0.5f;
-            scopePos = (scopePos + 1) % kScopeSize;
+            toScope (l, r);
         }
         scopeWritePos = scopePos;
         start += runSamples;

@@ -303,8 +303,12 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 
     // A channel that is not played kept its sums at zero, which leave its peak as it is.
     for (int ch = 0; ch < kNumSourceChannels; ++ch)
+    {
+        StereoPair peak = peaks[(size_t) ch]; // in registers through the run
         for (int j = 0; (playedChannels >> ch & 1u) != 0 && j < numSamples; ++j)
-            trackPeak (peaks[(size_t) ch], stepSums.sources[(size_t) ch][(size_t) j]);
+            trackPeak (peak, stepSums.sources[(size_t) ch][(size_t) j]);
+        peaks[(size_t) ch] = peak;
+    }
 }
 
 template void BrimlarkAudioProcessor::renderVoiceStep<kControlInterval> (int, StripPeaks&);

@@ -82,6 +82,57 @@ TEST_F (BlockLoop, ScopeAndMetersFollowTheOutput)
     EXPECT_EQ (processor->activeVoiceCount.load(), 0);
 }
 
+// The output meter holds the block's loudest sample and the scope the mid signal of the last
+// samples, whether the output stays below the clipper's knee or is driven into it.
+TEST (BlockLoopOutput, MeterAndScopeFollowEverySample)
+{
+    for (const float masterGain : { 0.3f, 2.0f })
+    {
+        auto p = std::make_unique<BrimlarkAudioProcessor>();
+        p->setRateAndBufferSizeDetails (48000.0, 512);
+        p->prepareToPlay (48000.0, 512);
+        p->global.masterGain = masterGain;
+        p->oscs[1].enabled = p->oscs[2].enabled = p->sub.enabled = true;
+        juce::MidiBuffer midi;
+        for (const int note : { 36, 43, 48, 55, 60, 64, 67, 72 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
+        juce::AudioBuffer<float> block (2, 301);
+        for (int b = 0; b < 3; ++b) // the meters start from nothing only in the first block
+        {
+            block.clear();
+            p->processBlock (block, midi);
+            midi.clear();
+        }
+        p->outputPeakLeft.store (0.0f);
+        p->outputPeakRight.store (0.0f);
+        block.clear();
+        p->processBlock (block, midi);
+
+        float loudestLeft = 0.0f, loudestRight = 0.0f;
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            loudestLeft = std::max (loudestLeft, std::fabs (block.getSample (0, i)));
+            loudestRight = std::max (loudestRight, std::fabs (block.getSample (1, i)));
+        }
+        EXPECT_EQ (p->outputPeakLeft.load(), loudestLeft) << masterGain;
+        EXPECT_EQ (p->outputPeakRight.load(), loudestRight) << masterGain;
+        if (masterGain > 1.0f)
+        {
+            EXPECT_GT (loudestLeft, 0.85f); // driven into the clipper
+        }
+        else
+        {
+            EXPECT_LT (loudestLeft, 0.85f);
+        }
+        for (int back = 1; back <= kScopeSize; ++back)
+        {
+            const int i = block.getNumSamples() - back;
+            const auto pos = (size_t) ((p->scopeWritePos - back + kScopeSize) % kScopeSize);
+            ASSERT_EQ (p->scopeRing[pos], (block.getSample (0, i) + block.getSample (1, i)) * 0.5f) << back;
+        }
+    }
+}
+
 // Without an active slot the voices take several control steps at once. Two processors play the
 // same script, one of them held to a step at a time: every sample, meter and LFO must agree, through
 // attacks, glides, curved envelopes, odd block sizes, a slot switched on and off again (its EQ
