@@ -103,19 +103,24 @@ TEST (BlockLoopOutput, MeterAndScopeFollowEverySample)
             p->processBlock (block, midi);
             midi.clear();
         }
-        p->outputPeakLeft.store (0.0f);
-        p->outputPeakRight.store (0.0f);
-        block.clear();
-        p->processBlock (block, midi);
-
         float loudestLeft = 0.0f, loudestRight = 0.0f;
-        for (int i = 0; i < block.getNumSamples(); ++i)
+        for (const int length : { 301, 64, 100, 37, 512, 256, 129, 77 }) // the peak falls anywhere
         {
-            loudestLeft = std::max (loudestLeft, std::fabs (block.getSample (0, i)));
-            loudestRight = std::max (loudestRight, std::fabs (block.getSample (1, i)));
+            p->outputPeakLeft.store (0.0f);
+            p->outputPeakRight.store (0.0f);
+            block.setSize (2, length, false, false, true);
+            block.clear();
+            p->processBlock (block, midi);
+
+            loudestLeft = loudestRight = 0.0f;
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                loudestLeft = std::max (loudestLeft, std::fabs (block.getSample (0, i)));
+                loudestRight = std::max (loudestRight, std::fabs (block.getSample (1, i)));
+            }
+            EXPECT_EQ (p->outputPeakLeft.load(), loudestLeft) << masterGain << " " << length;
+            EXPECT_EQ (p->outputPeakRight.load(), loudestRight) << masterGain << " " << length;
         }
-        EXPECT_EQ (p->outputPeakLeft.load(), loudestLeft) << masterGain;
-        EXPECT_EQ (p->outputPeakRight.load(), loudestRight) << masterGain;
         if (masterGain > 1.0f)
         {
             EXPECT_GT (loudestLeft, 0.85f); // driven into the clipper
@@ -124,7 +129,7 @@ TEST (BlockLoopOutput, MeterAndScopeFollowEverySample)
         {
             EXPECT_LT (loudestLeft, 0.85f);
         }
-        for (int back = 1; back <= kScopeSize; ++back)
+        for (int back = 1; back <= std::min (kScopeSize, block.getNumSamples()); ++back)
         {
             const int i = block.getNumSamples() - back;
             const auto pos = (size_t) ((p->scopeWritePos - back + kScopeSize) % kScopeSize);
