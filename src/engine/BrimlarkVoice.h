@@ -58,7 +58,7 @@ struct VoiceSources
 };
 
 // Samples renderSourceStep renders at most per call: a control step, or several in a row.
-constexpr int kMaxSourceRun = 64;
+constexpr int kMaxSourceRun = 256;
 
 // Every source channel, as a mask of bits 1 << channel.
 constexpr unsigned kAllSourceChannels = (1u << kNumSourceChannels) - 1;

@@ -39,7 +39,7 @@ enum class SimdWidth
 CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width = SimdWidth::Best) noexcept;
 
 // The most samples renderWavetableCopyRun takes in one call.
-constexpr int kMaxCopyRun = 64;
+constexpr int kMaxCopyRun = 256;
 
 // `count` samples (at most kMaxCopyRun) of the job's copies in a row with the phase steps held: sample s
 // takes the modulators mod1[s] and mod2[s] (finite) and writes its sums to left[s] and right[s].

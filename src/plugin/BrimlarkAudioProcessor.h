@@ -30,8 +30,9 @@ constexpr int kNumVoices = 16;
 constexpr int kNumMacros = 8;
 constexpr int kControlInterval = 8; // samples between modulation updates
 // Samples the voices render in one go: one control step, or several in a row while nothing the
-// steps work out can change (see quietRunSamples).
-constexpr int kMaxVoiceRun = 64;
+// steps work out can change (see quietRunSamples). A run's scratch lives on the audio thread's
+// stack: at this length about 25 KiB down the deepest call chain.
+constexpr int kMaxVoiceRun = 256;
 static_assert (kMaxVoiceRun % kControlInterval == 0 && kMaxVoiceRun <= kMaxSourceRun);
 
 // Zeroes the first `count` entries of a run's scratch array: all of them for a step's length,
