@@ -1,4 +1,4 @@
-// The analyser curves four points at a time, or eight where the processor has AVX2.
+// The analyser four bands or points at a time, or eight where the processor has AVX2.
 #include "effects/AnalyserCurves.h"
 
 #include "effects/AnalyserCurvesKernel.h"
@@ -9,6 +9,8 @@ namespace Brimlark
 
 // Built in AnalyserCurvesAvx2.cpp with AVX2 enabled.
 void drawAnalyserCurvesEightLanes (const AnalyserCurveJob& job) noexcept;
+void runAnalyserBandsEightLanes (float mono, const float* coefficients, float* lowPass, float* bandPass,
+                                 float* peaks) noexcept;
 
 void drawAnalyserCurves (const AnalyserCurveJob& job, SimdWidth width) noexcept
 {
@@ -16,6 +18,15 @@ void drawAnalyserCurves (const AnalyserCurveJob& job, SimdWidth width) noexcept
         drawAnalyserCurvesEightLanes (job);
     else
         drawAnalyserCurvesIn<Float4> (job);
+}
+
+void runAnalyserBands (float mono, const float* coefficients, float* lowPass, float* bandPass, float* peaks,
+                       SimdWidth width) noexcept
+{
+    if (width == SimdWidth::Best && processorHasAvx2())
+        runAnalyserBandsEightLanes (mono, coefficients, lowPass, bandPass, peaks);
+    else
+        runAnalyserBandsIn<Float4> (mono, coefficients, lowPass, bandPass, peaks);
 }
 
 } // namespace Brimlark

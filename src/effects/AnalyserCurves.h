@@ -1,4 +1,5 @@
-// The equaliser's two drawn analyser curves, worked out from the analyser levels at their points.
+// The equaliser's analyser: its band filters, and the two drawn curves worked out from the band
+// levels at their points.
 #pragma once
 
 #include "engine/UnisonCopies.h"
@@ -6,7 +7,13 @@
 namespace Brimlark
 {
 
-// One update of the curves: every array holds kMasterEQCurvePoints floats.
+// Kept here, apart from the framework, for the AVX2 build of the analyser (MasterEQ.cpp checks
+// they agree with the equaliser's own).
+constexpr int kAnalyserCurvePoints = 64;
+constexpr int kAnalyserBandCount = 16;
+constexpr float kAnalyserCurveRestDb = -112.0f;
+
+// One update of the curves: every array holds kAnalyserCurvePoints floats.
 struct AnalyserCurveJob
 {
     const float* levels = nullptr;     // the analyser peaks read at each point
@@ -21,5 +28,10 @@ struct AnalyserCurveJob
 
 // Both widths give the same curves to the bit.
 void drawAnalyserCurves (const AnalyserCurveJob& job, SimdWidth width = SimdWidth::Best) noexcept;
+
+// One analyser sample: every band's filter hears `mono` and its peak follows. Each array holds
+// kAnalyserBandCount floats; both widths give the same states to the bit.
+void runAnalyserBands (float mono, const float* coefficients, float* lowPass, float* bandPass, float* peaks,
+                       SimdWidth width = SimdWidth::Best) noexcept;
 
 } // namespace Brimlark

@@ -1,4 +1,4 @@
-// The analyser curves eight points at a time, built with AVX2 (the build gives this file -mavx2);
+// The analyser eight bands or points at a time, built with AVX2 (the build gives this file -mavx2);
 // only called where the processor reports AVX2.
 #define BRIMLARK_SIMD_TARGET avx2
 #include "effects/AnalyserCurvesKernel.h"
@@ -11,5 +11,11 @@ namespace Brimlark
 {
 
 void drawAnalyserCurvesEightLanes (const AnalyserCurveJob& job) noexcept { drawAnalyserCurvesIn<Float8> (job); }
+
+void runAnalyserBandsEightLanes (float mono, const float* coefficients, float* lowPass, float* bandPass,
+                                 float* peaks) noexcept
+{
+    runAnalyserBandsIn<Float8> (mono, coefficients, lowPass, bandPass, peaks);
+}
 
 } // namespace Brimlark

@@ -1,9 +1,9 @@
-// The analyser curves written once for any lane count: AnalyserCurves.cpp builds it for four lanes
-// and AnalyserCurvesAvx2.cpp for eight.
+// The analyser written once for any lane count: AnalyserCurves.cpp builds it for four lanes and
+// AnalyserCurvesAvx2.cpp for eight. Like the unison kernel it includes nothing from the framework,
+// so the AVX2 build shares no inline code with the rest of the plug-in.
 #pragma once
 
 #include "effects/AnalyserCurves.h"
-#include "effects/MasterEQState.h"
 #include "engine/FastMath.h"
 
 namespace Brimlark
@@ -16,13 +16,13 @@ inline namespace BRIMLARK_SIMD_TARGET
 template <typename V> BRIMLARK_SIMD void drawAnalyserCurvesIn (const AnalyserCurveJob& job) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
-    static_assert (kMasterEQCurvePoints % width == 0);
+    static_assert (kAnalyserCurvePoints % width == 0);
     const auto clampOr = [] (V v, float lo, float hi, float fallback)
     {
         const V held = select (v < lo, V {} + lo, select (v > hi, V {} + hi, v));
         return select (v == v, held, V {} + fallback);
     };
-    for (int k = 0; k < kMasterEQCurvePoints; k += width)
+    for (int k = 0; k < kAnalyserCurvePoints; k += width)
     {
         const V b = loadLanes<V> (job.levels + k);
         const V logArgument = 2.6f * b;
@@ -39,10 +39,34 @@ template <typename V> BRIMLARK_SIMD void drawAnalyserCurvesIn (const AnalyserCur
         const V value = select ((b > 0.00003f) & (levelDb >= floorDb), levelDb, floorDb);
         const V post = clampOr (value + loadLanes<V> (job.responseDb + k), -116.0f, -4.0f, -116.0f);
 
-        const V preBefore = clampOr (loadLanes<V> (job.pre + k), -116.0f, 0.0f, kEQCurveRestDb);
-        const V postBefore = clampOr (loadLanes<V> (job.post + k), -116.0f, 0.0f, kEQCurveRestDb);
+        const V preBefore = clampOr (loadLanes<V> (job.pre + k), -116.0f, 0.0f, kAnalyserCurveRestDb);
+        const V postBefore = clampOr (loadLanes<V> (job.post + k), -116.0f, 0.0f, kAnalyserCurveRestDb);
         storeLanes (job.pre + k, 0.72f * preBefore + 0.28f * value);
         storeLanes (job.post + k, 0.72f * postBefore + 0.28f * post);
+    }
+}
+
+// Each band on its own, a group of bands to a vector: the same arithmetic as one band at a time.
+template <typename V>
+BRIMLARK_SIMD void runAnalyserBandsIn (float mono, const float* coefficients, float* lowPass, float* bandPass,
+                                       float* peaks) noexcept
+{
+    constexpr int width = (int) (sizeof (V) / sizeof (float));
+    static_assert (kAnalyserBandCount % width == 0);
+    V m;
+    for (int lane = 0; lane < width; ++lane)
+        m[lane] = mono;
+    for (int j = 0; j < kAnalyserBandCount; j += width)
+    {
+        const V d = loadLanes<V> (coefficients + j);
+        V lp = loadLanes<V> (lowPass + j), bp = loadLanes<V> (bandPass + j);
+        const V peak = loadLanes<V> (peaks + j);
+        bp += d * (m - lp - 0.55f * bp);
+        lp += d * bp;
+        const V level = absOf (bp);
+        storeLanes (bandPass + j, bp);
+        storeLanes (lowPass + j, lp);
+        storeLanes (peaks + j, select (level > peak, peak + 0.25f * (level - peak), peak * 0.9965f));
     }
 }
 

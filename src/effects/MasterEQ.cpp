@@ -11,6 +11,9 @@
 namespace Brimlark
 {
 
+static_assert (kAnalyserCurvePoints == kMasterEQCurvePoints && kAnalyserCurveRestDb == kEQCurveRestDb
+               && kAnalyserBandCount == MasterEQProcessor::kNumAnalyserBands);
+
 namespace
 {
     constexpr double kPi = 3.14159265358979323846;
@@ -371,21 +374,8 @@ void MasterEQProcessor::runAnalyser (float mono, float sampleRate) noexcept
         }
     }
 
-    // Each band on its own, four to a vector: the same arithmetic as one band at a time.
-    const Float4 m { mono, mono, mono, mono };
-    for (int v = 0; v < AnalyserBands::kVectors; ++v)
-    {
-        const int j = 4 * v;
-        const Float4 d = load4 (analyserCoefficient.data() + j);
-        Float4 lp = load4 (analyser.lp.data() + j), bp = load4 (analyser.bp.data() + j);
-        const Float4 peak = load4 (analyser.peak.data() + j);
-        bp += d * (m - lp - 0.55f * bp);
-        lp += d * bp;
-        const Float4 level = absOf (bp);
-        store4 (analyser.bp.data() + j, bp);
-        store4 (analyser.lp.data() + j, lp);
-        store4 (analyser.peak.data() + j, select (level > peak, peak + 0.25f * (level - peak), peak * 0.9965f));
-    }
+    runAnalyserBands (mono, analyserCoefficient.data(), analyser.lp.data(), analyser.bp.data(),
+                      analyser.peak.data());
 }
 
 void MasterEQProcessor::updateBands (MasterEQState& state, float mono, float sampleRate) noexcept

@@ -109,8 +109,7 @@ private:
     // The analyser's band-pass filters, four bands to a vector.
     struct AnalyserBands
     {
-        static constexpr int kVectors = kNumAnalyserBands / 4;
-        alignas (16) std::array<float, kNumAnalyserBands> lp {}, bp {}, peak {};
+        alignas (32) std::array<float, kNumAnalyserBands> lp {}, bp {}, peak {};
     };
 
     void runAnalyser (float mono, float sampleRate) noexcept;

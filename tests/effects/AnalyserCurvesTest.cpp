@@ -76,5 +76,30 @@ TEST (AnalyserCurves, EveryWidthDrawsTheSameCurves)
     }
 }
 
+
+// The band filters give the same states to the bit at either width, through silence, signed zeros,
+// a loud step and a NaN (which stays in the bands it reaches, as it would one band at a time).
+TEST (AnalyserCurves, EveryWidthRunsTheSameBandFilters)
+{
+    using Bands = std::array<float, kAnalyserBandCount>;
+    Bands coefficients {};
+    for (int j = 0; j < kAnalyserBandCount; ++j)
+        coefficients[(size_t) j] = std::min (0.75f, 0.003f * std::pow (1.6f, (float) j));
+    Bands lpFour {}, bpFour {}, peakFour {};
+    Bands lpBest {}, bpBest {}, peakBest {};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int n = 0; n < 400; ++n)
+    {
+        const float mono = n < 20 ? (n % 2 == 0 ? 0.0f : -0.0f)
+                                  : (n == 390 ? nan : 0.8f * std::sin (0.07f * (float) n) + (n > 200 ? 0.5f : 0.0f));
+        runAnalyserBands (mono, coefficients.data(), lpFour.data(), bpFour.data(), peakFour.data(), SimdWidth::FourLanes);
+        runAnalyserBands (mono, coefficients.data(), lpBest.data(), bpBest.data(), peakBest.data(), SimdWidth::Best);
+        ASSERT_EQ (0, std::memcmp (lpFour.data(), lpBest.data(), sizeof lpFour)) << n;
+        ASSERT_EQ (0, std::memcmp (bpFour.data(), bpBest.data(), sizeof bpFour)) << n;
+        ASSERT_EQ (0, std::memcmp (peakFour.data(), peakBest.data(), sizeof peakFour)) << n;
+    }
+    EXPECT_GT (peakBest[8], 0.01f);
+}
+
 } // namespace
 } // namespace Brimlark::testing
