@@ -73,6 +73,12 @@ struct StripGainPlan
 
 StripGainPlan planStripGain (const MixerStrip& strip, bool audible) noexcept;
 
+// applyStripGain for a plan that is heard and panned within both ends.
+inline StereoPair applyPannedStripGain (StereoPair s, const StripGainPlan& plan) noexcept
+{
+    return { s.left * plan.gain * plan.panLeft, s.right * plan.gain * plan.panRight };
+}
+
 inline StereoPair applyStripGain (StereoPair s, const StripGainPlan& plan) noexcept
 {
     if (plan.silent)
@@ -81,7 +87,32 @@ inline StereoPair applyStripGain (StereoPair s, const StripGainPlan& plan) noexc
         return { s.left * plan.gain, 0.0f };
     if (plan.rightOnly)
         return { 0.0f, s.right * plan.gain };
-    return { s.left * plan.gain * plan.panLeft, s.right * plan.gain * plan.panRight };
+    return applyPannedStripGain (s, plan);
+}
+
+// applyStripGain over a run of pairs, the plan's case chosen once.
+inline void applyStripGainRun (const StereoPair* in, StereoPair* out, int count, const StripGainPlan& plan) noexcept
+{
+    if (plan.silent)
+    {
+        for (int j = 0; j < count; ++j)
+            out[j] = {};
+        return;
+    }
+    if (plan.leftOnly)
+    {
+        for (int j = 0; j < count; ++j)
+            out[j] = { in[j].left * plan.gain, 0.0f };
+        return;
+    }
+    if (plan.rightOnly)
+    {
+        for (int j = 0; j < count; ++j)
+            out[j] = { 0.0f, in[j].right * plan.gain };
+        return;
+    }
+    for (int j = 0; j < count; ++j)
+        out[j] = applyPannedStripGain (in[j], plan);
 }
 
 // Gain (0.85 = unity), pan and mute of one strip applied to a stereo pair.

@@ -186,12 +186,11 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
         // Stage by stage over the run (strip, sends, shares or flags): each bus sum still takes
         // its parts in the order one sample at a time gives.
         std::array<StereoPair, Capacity> outs;
+        applyStripGainRun (sum.data(), outs.data(), numSamples, stripPlans[(size_t) channel]);
+        StereoPair peak = peaks[(size_t) channel]; // in registers through the run
         for (int j = 0; j < numSamples; ++j)
-        {
-            const auto s = (size_t) j;
-            outs[s] = applyStripGain (sum[s], stripPlans[(size_t) channel]);
-            trackPeak (peaks[(size_t) channel], outs[s]);
-        }
+            trackPeak (peak, outs[(size_t) j]);
+        peaks[(size_t) channel] = peak;
         if (plan.send1 > 0.0f || plan.send2 > 0.0f)
             for (int j = 0; j < numSamples; ++j)
                 addPlannedSends (sums.buses[(size_t) j], outs[(size_t) j], plan);
@@ -302,13 +301,22 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
     const auto& outputStrip = mixerStrips[kChannelOutput];
     if (! outputStrip.mute && outputStrip.dest != (int) RouteDest::DirectOut)
         fxProcessors[0]->processStereoRun (left, right, numSamples, fxBuses[0], sr, bpm, &effectiveUnits[0]);
-    for (int j = 0; j < numSamples; ++j)
+    // The strip's case is chosen once for the run.
+    const auto& outputPlan = stripPlans[kChannelOutput];
+    const auto finish = [&] (auto gained)
     {
-        auto main = applyStripGain ({ left[j], right[j] }, stripPlans[kChannelOutput]);
-        main.add (sums.buses[(size_t) j].directOut);
-        left[j] = main.left;
-        right[j] = main.right;
-    }
+        for (int j = 0; j < numSamples; ++j)
+        {
+            auto main = gained (StereoPair { left[j], right[j] });
+            main.add (sums.buses[(size_t) j].directOut);
+            left[j] = main.left;
+            right[j] = main.right;
+        }
+    };
+    if (outputPlan.silent || outputPlan.leftOnly || outputPlan.rightOnly)
+        finish ([&] (StereoPair main) { return applyStripGain (main, outputPlan); });
+    else
+        finish ([plan = outputPlan] (StereoPair main) { return applyPannedStripGain (main, plan); });
 }
 
 void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, int numSamples)

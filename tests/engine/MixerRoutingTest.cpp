@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace Brimlark
 {
 namespace
@@ -40,6 +42,35 @@ TEST (StripGain, UnityPanLawAndMute)
     strip.mute = false;
     out = applyStripGain (in, strip, false);
     EXPECT_EQ (out.right, 0.0f);
+}
+
+// A run takes each plan's case once and gives what one pair at a time gives, to the bit.
+TEST (StripGain, ARunGivesWhatOnePairAtATimeGives)
+{
+    struct Case
+    {
+        float gain, pan;
+        bool mute, audible;
+    };
+    const std::array<StereoPair, 5> in { { { 0.5f, -0.25f }, { -0.0f, 0.0f }, { 1.5f, -2.0f }, { 1.0e-30f, 3.0f },
+                                           { -0.7f, 0.7f } } };
+    for (const auto& c : { Case { 0.85f, 0.0f, false, true }, Case { 1.19f, 0.3f, false, true },
+                           Case { 0.6f, -1.5f, false, true }, Case { 0.6f, 1.5f, false, true },
+                           Case { 0.85f, 0.0f, true, true }, Case { 0.85f, 0.0f, false, false } })
+    {
+        MixerStrip strip;
+        strip.gain = c.gain;
+        strip.pan = c.pan;
+        strip.mute = c.mute;
+        const auto plan = planStripGain (strip, c.audible);
+        std::array<StereoPair, 5> run;
+        applyStripGainRun (in.data(), run.data(), (int) in.size(), plan);
+        for (size_t j = 0; j < in.size(); ++j)
+        {
+            const auto one = applyStripGain (in[j], plan);
+            EXPECT_EQ (std::memcmp (&run[j], &one, sizeof one), 0) << c.gain << " " << c.pan << " sample " << j;
+        }
+    }
 }
 
 TEST (Solo, ThreeIndependentGroupsAndAnAlwaysAudibleOutput)
