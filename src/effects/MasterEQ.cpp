@@ -454,16 +454,10 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
         levels[kk] = lower + curveBandFraction[kk] * (upper - lower);
     }
 
-    AnalyserCurveJob job;
-    job.levels = levels.data();
-    job.sinePhase = curveSinePhase.data();
-    job.jitterBase = curveJitterBase.data();
-    job.position = curveX.data();
-    job.floorDb = curveFloorDb.data();
-    job.responseDb = responseCurve.data();
-    job.pre = state.preSpectrum.data();
-    job.post = state.postSpectrum.data();
-    drawAnalyserCurves (job);
+    drawAnalyserCurves ({ .levels = levels.data(), .sinePhase = curveSinePhase.data(),
+                          .jitterBase = curveJitterBase.data(), .position = curveX.data(),
+                          .floorDb = curveFloorDb.data(), .responseDb = responseCurve.data(),
+                          .pre = state.preSpectrum.data(), .post = state.postSpectrum.data() });
 }
 
 void MasterEQProcessor::filterRun (float* left, float* right, int count, const MasterEQState& state) noexcept

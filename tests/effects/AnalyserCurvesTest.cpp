@@ -51,15 +51,9 @@ TEST (AnalyserCurves, EveryWidthDrawsTheSameCurves)
             levels[33] = inf;
             levels[40] = 2.0e-5f;
         }
-        AnalyserCurveJob job;
-        job.levels = levels.data();
-        job.sinePhase = sinePhase.data();
-        job.jitterBase = jitterBase.data();
-        job.position = position.data();
-        job.floorDb = floorDb.data();
-        job.responseDb = response.data();
-        job.pre = preFour.data();
-        job.post = postFour.data();
+        AnalyserCurveJob job { .levels = levels.data(), .sinePhase = sinePhase.data(), .jitterBase = jitterBase.data(),
+                               .position = position.data(), .floorDb = floorDb.data(), .responseDb = response.data(),
+                               .pre = preFour.data(), .post = postFour.data() };
         drawAnalyserCurves (job, SimdWidth::FourLanes);
         job.pre = preBest.data();
         job.post = postBest.data();
