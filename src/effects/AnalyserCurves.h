@@ -16,7 +16,11 @@ constexpr float kAnalyserCurveRestDb = -112.0f;
 // One update of the curves: every array holds kAnalyserCurvePoints floats.
 struct AnalyserCurveJob
 {
-    const float* levels = nullptr;     // the analyser peaks read at each point
+    // The level at each point: the analyser band peaks read between a lower and an upper band.
+    const float* peaks = nullptr;      // kAnalyserBandCount of them
+    const int* lowerBand = nullptr;
+    const int* upperBand = nullptr;
+    const float* bandFraction = nullptr; // of the way from the lower band to the upper
     const float* sinePhase = nullptr;  // the point's jitter phase
     const float* jitterBase = nullptr; // and its jitter offset
     const float* position = nullptr;   // the point's place along the graph, 0..1

@@ -24,7 +24,12 @@ template <typename V> BRIMLARK_SIMD void drawAnalyserCurvesIn (const AnalyserCur
     };
     for (int k = 0; k < kAnalyserCurvePoints; k += width)
     {
-        const V b = loadLanes<V> (job.levels + k);
+        using I = decltype (truncateToInt (V {}));
+        I lowerBand, upperBand;
+        __builtin_memcpy (&lowerBand, job.lowerBand + k, sizeof lowerBand);
+        __builtin_memcpy (&upperBand, job.upperBand + k, sizeof upperBand);
+        const V lower = gatherLanes (job.peaks, lowerBand), upper = gatherLanes (job.peaks, upperBand);
+        const V b = lower + loadLanes<V> (job.bandFraction + k) * (upper - lower);
         const V logArgument = 2.6f * b;
         V logLevel = fastLog10OfNormals (logArgument);
         if (! allLanes (arePositiveNormals (logArgument)))

@@ -444,17 +444,9 @@ void MasterEQProcessor::updateCurves (MasterEQState& state) noexcept
 {
     updateResponseCurve (state);
 
-    constexpr int points = kMasterEQCurvePoints;
-    alignas (32) std::array<float, points> levels;
-    for (int k = 0; k < points; ++k)
-    {
-        const auto kk = (size_t) k;
-        const float lower = analyser.peak[(size_t) curveLowerBand[kk]];
-        const float upper = analyser.peak[(size_t) curveUpperBand[kk]];
-        levels[kk] = lower + curveBandFraction[kk] * (upper - lower);
-    }
-
-    drawAnalyserCurves ({ .levels = levels.data(), .sinePhase = curveSinePhase.data(),
+    drawAnalyserCurves ({ .peaks = analyser.peak.data(), .lowerBand = curveLowerBand.data(),
+                          .upperBand = curveUpperBand.data(), .bandFraction = curveBandFraction.data(),
+                          .sinePhase = curveSinePhase.data(),
                           .jitterBase = curveJitterBase.data(), .position = curveX.data(),
                           .floorDb = curveFloorDb.data(), .responseDb = responseCurve.data(),
                           .pre = state.preSpectrum.data(), .post = state.postSpectrum.data() });

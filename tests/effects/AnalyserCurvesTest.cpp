@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -14,7 +15,7 @@ namespace
 {
 using Points = std::array<float, kMasterEQCurvePoints>;
 
-// Both widths draw the same curves to the bit, over several updates, whatever the levels hold:
+// Both widths draw the same curves to the bit, over several updates, whatever the band levels hold:
 // silence, subnormals, negatives, NaN, infinity (the logarithm takes the library's answer there)
 // and ordinary levels, with the previous curves garbage at first.
 TEST (AnalyserCurves, EveryWidthDrawsTheSameCurves)
@@ -37,23 +38,34 @@ TEST (AnalyserCurves, EveryWidthDrawsTheSameCurves)
     preBest = preFour;
     postBest = postFour;
 
+    // Each point reads between two bands, some of them the same band, at its own fraction.
+    std::array<int, kMasterEQCurvePoints> lowerBand {}, upperBand {};
+    Points fraction {};
+    for (int k = 0; k < kMasterEQCurvePoints; ++k)
+    {
+        lowerBand[(size_t) k] = (k * 5) % kAnalyserBandCount;
+        upperBand[(size_t) k] = k % 3 == 0 ? lowerBand[(size_t) k] : std::min (lowerBand[(size_t) k] + 1, kAnalyserBandCount - 1);
+        fraction[(size_t) k] = (float) ((k * 7) % 10) / 10.0f;
+    }
+
     for (int update = 0; update < 6; ++update)
     {
-        Points levels {};
-        for (int k = 0; k < kMasterEQCurvePoints; ++k)
-            levels[(size_t) k] = 0.3f * std::fabs (std::sin (0.11f * (float) (k + 7 * update)));
+        std::array<float, kAnalyserBandCount> peaks {};
+        for (int j = 0; j < kAnalyserBandCount; ++j)
+            peaks[(size_t) j] = 0.3f * std::fabs (std::sin (0.11f * (float) (j + 7 * update)));
         if (update % 2 == 0)
         {
-            levels[1] = 0.0f;
-            levels[2] = 1.0e-40f;
-            levels[11] = -0.2f;
-            levels[17] = nan;
-            levels[33] = inf;
-            levels[40] = 2.0e-5f;
+            peaks[1] = 0.0f;
+            peaks[2] = 1.0e-40f;
+            peaks[5] = -0.2f;
+            peaks[9] = nan;
+            peaks[12] = inf;
+            peaks[14] = 2.0e-5f;
         }
-        AnalyserCurveJob job { .levels = levels.data(), .sinePhase = sinePhase.data(), .jitterBase = jitterBase.data(),
-                               .position = position.data(), .floorDb = floorDb.data(), .responseDb = response.data(),
-                               .pre = preFour.data(), .post = postFour.data() };
+        AnalyserCurveJob job { .peaks = peaks.data(), .lowerBand = lowerBand.data(), .upperBand = upperBand.data(),
+                               .bandFraction = fraction.data(), .sinePhase = sinePhase.data(),
+                               .jitterBase = jitterBase.data(), .position = position.data(), .floorDb = floorDb.data(),
+                               .responseDb = response.data(), .pre = preFour.data(), .post = postFour.data() };
         drawAnalyserCurves (job, SimdWidth::FourLanes);
         job.pre = preBest.data();
         job.post = postBest.data();
@@ -66,6 +78,46 @@ TEST (AnalyserCurves, EveryWidthDrawsTheSameCurves)
             // Smoothed towards values clamped to the graph, from a start clamped there too.
             ASSERT_TRUE (preBest[(size_t) k] >= -116.0f && preBest[(size_t) k] <= 0.0f) << k;
             ASSERT_TRUE (postBest[(size_t) k] >= -116.0f && postBest[(size_t) k] <= 0.0f) << k;
+        }
+    }
+}
+
+
+// A point reads its lower band's level at fraction 0 whatever its upper band holds: each even point
+// below reads two different bands at fraction 0, its odd neighbour the lower band alone, and every
+// other input of the pair is the same, so their curves must agree.
+TEST (AnalyserCurves, APointAtFractionZeroReadsItsLowerBand)
+{
+    std::array<float, kAnalyserBandCount> peaks {};
+    for (int j = 0; j < kAnalyserBandCount; ++j)
+        peaks[(size_t) j] = 0.02f * (float) (j + 1) * (float) (j % 3 + 1);
+    std::array<int, kMasterEQCurvePoints> lowerBand {}, upperBand {};
+    Points fraction {}, sinePhase {}, jitterBase {}, position {}, floorDb {}, response {};
+    for (int k = 0; k < kMasterEQCurvePoints; ++k)
+    {
+        const auto i = (size_t) k;
+        const int pair = k / 2;
+        lowerBand[i] = pair % kAnalyserBandCount;
+        upperBand[i] = k % 2 == 0 ? (lowerBand[i] + 5) % kAnalyserBandCount : lowerBand[i];
+        fraction[i] = k % 2 == 0 ? 0.0f : 0.6f;
+        sinePhase[i] = 0.3f * (float) pair;
+        jitterBase[i] = 0.1f * (float) (pair % 4);
+        position[i] = (float) pair / 32.0f;
+        floorDb[i] = -100.0f;
+        response[i] = 0.5f * (float) (pair % 5);
+    }
+    Points pre {}, post {};
+    for (const auto width : { SimdWidth::Best, SimdWidth::FourLanes })
+    {
+        drawAnalyserCurves ({ .peaks = peaks.data(), .lowerBand = lowerBand.data(), .upperBand = upperBand.data(),
+                              .bandFraction = fraction.data(), .sinePhase = sinePhase.data(),
+                              .jitterBase = jitterBase.data(), .position = position.data(), .floorDb = floorDb.data(),
+                              .responseDb = response.data(), .pre = pre.data(), .post = post.data() },
+                            width);
+        for (size_t k = 0; k < pre.size(); k += 2)
+        {
+            EXPECT_EQ (pre[k], pre[k + 1]) << "point " << k;
+            EXPECT_EQ (post[k], post[k + 1]) << "point " << k;
         }
     }
 }
