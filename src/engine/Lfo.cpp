@@ -133,11 +133,20 @@ namespace
         }
     };
 
-    // One step of a running LFO's delay, fade-in and phase. Returns false while the delay holds it
-    // (silent, at phase 0); otherwise gives the phase it started from and whether it wrapped.
-    // Inlined: a quiet run calls it for every LFO step.
-    [[gnu::always_inline]] inline bool moveRunningLfo (LfoUnitState& lfo, float dt, const LfoMotion& motion,
-                                                       float& phaseBefore, bool& wrapped) noexcept
+    // What one step of a running LFO moves; a run of steps keeps it in registers.
+    struct LfoMotionFields
+    {
+        float delayTimer, phase, fade, output;
+        int trigMode;
+    };
+
+    // One step of a running LFO's delay, fade-in and phase (on an LfoUnitState or its
+    // LfoMotionFields). Returns false while the delay holds it (silent, at phase 0); otherwise
+    // gives the phase it started from and whether it wrapped. Inlined: a quiet run calls it for
+    // every LFO step.
+    template <typename Lfo>
+    [[gnu::always_inline]] inline bool moveRunningLfo (Lfo& lfo, float dt, const LfoMotion& motion, float& phaseBefore,
+                                                       bool& wrapped) noexcept
     {
         if (! (lfo.delayTimer >= 0.0f))
             lfo.delayTimer = 0.0f;
@@ -306,14 +315,19 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
         const LfoMotion motion (lfo, dt, tempo, rateModFor (i));
         float phaseBefore = 0.0f;
         bool wrapped = false;
+        LfoMotionFields moving { lfo.delayTimer, lfo.phase, lfo.fade, lfo.output, lfo.trigMode };
         for (int s = 0; s < steps; ++s)
         {
             // Held silent by its delay, the output is known (0) and nothing is left for later.
-            if (moveRunningLfo (lfo, dt, motion, phaseBefore, wrapped))
+            if (moveRunningLfo (moving, dt, motion, phaseBefore, wrapped))
                 stale |= bit;
             else
                 stale &= ~bit;
         }
+        lfo.delayTimer = moving.delayTimer;
+        lfo.phase = moving.phase;
+        lfo.fade = moving.fade;
+        lfo.output = moving.output;
     }
 
     // (An attractor keeps memory, so it goes step by step and its trail with it.)
