@@ -22,14 +22,16 @@ template <typename V> BRIMLARK_SIMD void drawAnalyserCurvesIn (const AnalyserCur
         const V held = select (v < lo, V {} + lo, select (v > hi, V {} + hi, v));
         return select (v == v, held, V {} + fallback);
     };
+    // The levels one point at a time: plain loads beat a gather from sixteen bands.
+    alignas (32) float levels[kAnalyserCurvePoints];
+    for (int k = 0; k < kAnalyserCurvePoints; ++k)
+    {
+        const float lower = job.peaks[job.lowerBand[k]], upper = job.peaks[job.upperBand[k]];
+        levels[k] = lower + job.bandFraction[k] * (upper - lower);
+    }
     for (int k = 0; k < kAnalyserCurvePoints; k += width)
     {
-        using I = decltype (truncateToInt (V {}));
-        I lowerBand, upperBand;
-        __builtin_memcpy (&lowerBand, job.lowerBand + k, sizeof lowerBand);
-        __builtin_memcpy (&upperBand, job.upperBand + k, sizeof upperBand);
-        const V lower = gatherLanes (job.peaks, lowerBand), upper = gatherLanes (job.peaks, upperBand);
-        const V b = lower + loadLanes<V> (job.bandFraction + k) * (upper - lower);
+        const V b = loadLanes<V> (levels + k);
         const V logArgument = 2.6f * b;
         V logLevel = fastLog10OfNormals (logArgument);
         if (! allLanes (arePositiveNormals (logArgument)))

@@ -12,7 +12,6 @@ namespace Brimlark
 CopySums renderWavetableCopiesEightLanes (const UnisonCopyJob& job) noexcept;
 void renderWavetableCopyRunEightLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
                                        float* left, float* right) noexcept;
-void renderSingleCopyRunEightLanes (const UnisonCopyJob& job, int count, float* left, float* right) noexcept;
 
 namespace
 {
@@ -60,12 +59,11 @@ void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* m
 {
     count = count < kMaxCopyRun ? count : kMaxCopyRun;
     const bool eightLanes = width == SimdWidth::Best && kHasAvx2;
+    // One copy reads its frame four samples at a time with plain loads: on the machines measured an
+    // eight-lane gather took longer.
     if (job.count == 1 && ! (job.phaseStage1 || job.phaseStage2 || job.outputStage1 || job.outputStage2))
     {
-        if (eightLanes)
-            renderSingleCopyRunEightLanes (job, count, left, right);
-        else
-            singleCopyRunFourLanes (job, count, left, right);
+        singleCopyRunFourLanes (job, count, left, right);
         return;
     }
     // Longer runs go in passes of what the copies keep sums for.

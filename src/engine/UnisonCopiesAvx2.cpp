@@ -18,9 +18,4 @@ void renderWavetableCopyRunEightLanes (const UnisonCopyJob& job, int count, cons
     renderCopyRun<Float8> (job, count, mod1, mod2, left, right);
 }
 
-void renderSingleCopyRunEightLanes (const UnisonCopyJob& job, int count, float* left, float* right) noexcept
-{
-    renderSingleCopyRun<Float8> (job, count, left, right);
-}
-
 } // namespace Brimlark
