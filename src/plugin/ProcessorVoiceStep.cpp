@@ -19,7 +19,8 @@ bool feedsFilter1 (int dest) noexcept { return dest == (int) RouteDest::Filter1 
 bool feedsFilter2 (int dest) noexcept { return dest == (int) RouteDest::Filter2 || dest == (int) RouteDest::Filter1And2; }
 
 // One played source channel of one voice over a run: the voice and strip gains, the channel's meter
-// sum and its sends. Nothing written overlaps the samples read, which lets the loop stay in registers.
+// sum and its sends. Nothing written overlaps the samples read, which lets the loop stay in registers;
+// inlined, so the loop is laid out for the run's capacity.
 template <int Capacity>
 [[gnu::always_inline]] inline void playChannel (const SourceChannelRun& __restrict raw,
                                                 const std::array<float, Capacity>& __restrict gains, int count,
@@ -187,7 +188,6 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         voice.renderSourceStep (oscs, sub, noise, voiceModulation.sources, prepared, pitches.data(), rendered, bank, sr,
                                 global.tuningHz, sources, playedChannels);
 
-        // Channel by channel; each sample still takes its channels in order.
         // Only a filter stage that runs reads its input and weights.
         if (runs1 && ! direct1)
         {
@@ -241,6 +241,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             }
         };
 
+        // Channel by channel; each sample still takes its channels in order.
         for (int ch = 0; ch < kNumSourceChannels; ++ch)
         {
             // A copy, so the sums written below cannot be taken for changes to the plan.
@@ -250,7 +251,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                 continue; // silent and bypassing the filters: adds nothing anywhere
             if (plan.on)
                 playChannel<Capacity> (sources[(size_t) ch], gains, rendered, plan, out,
-                             stepSums.sources[(size_t) ch].data(), stepSums.buses.data());
+                                       stepSums.sources[(size_t) ch].data(), stepSums.buses.data());
             else
                 clearFirst (out, rendered);
 
@@ -263,8 +264,8 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         // A disabled filter passes its input unchanged, with no post stage.
         const bool through1 = runs1 && ! direct1, through2 = runs2;
         if (through1)
-            runVoiceFilter<Capacity> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr, filter1In.data(),
-                            rendered);
+            runVoiceFilter<Capacity> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr,
+                                      filter1In.data(), rendered);
         for (int j = 0; through1 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
@@ -283,8 +284,8 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         }
 
         if (through2)
-            runVoiceFilter<Capacity> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr, filter2In.data(),
-                            rendered);
+            runVoiceFilter<Capacity> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr,
+                                      filter2In.data(), rendered);
         for (int j = 0; through2 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
