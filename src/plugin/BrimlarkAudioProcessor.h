@@ -20,6 +20,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -229,7 +230,6 @@ private:
     void renderSamples (juce::AudioBuffer<float>& buffer, int numSamples);
     // A control step, its LFOs moved on by `lfoSteps` steps (more than one only in a quiet run).
     void runControlStep (int lfoSteps);
-    void advanceLfoSteps (int steps);
     // How many samples from here the voices may render in one go: a control step, or several while
     // nothing the steps work out can differ from the first (no slot is active, so every modulation
     // sum stays 0 and the reference voice goes unread, and whether a voice sounds cannot change).

@@ -69,17 +69,6 @@ double BrimlarkAudioProcessor::readHostTempo() const
     return kFallbackBpm;
 }
 
-void BrimlarkAudioProcessor::advanceLfoSteps (int steps)
-{
-    const float sr = (float) currentSampleRate;
-    // Only the LFOs the slots read in the last step get their output worked out; the slots bring
-    // any other they read up to date (readSlotSource).
-    advanceLFOs (lfos, (float) kControlInterval / sr, countSoundingVoices() > 0, (float) currentBpm,
-                 destinationSums[(size_t) ModDestination::Cycle1Rate],
-                 destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom, heardLfos, staleLfoOutputs,
-                 steps);
-}
-
 int BrimlarkAudioProcessor::quietRunSamples (int samplesLeft) const noexcept
 {
     const int step = juce::jmin (kControlInterval, samplesLeft);
@@ -105,7 +94,12 @@ int BrimlarkAudioProcessor::quietRunSamples (int samplesLeft) const noexcept
 
 void BrimlarkAudioProcessor::runControlStep (int lfoSteps)
 {
-    advanceLfoSteps (lfoSteps);
+    // Only the LFOs the slots read in the last step get their output worked out; the slots bring
+    // any other they read up to date (readSlotSource).
+    advanceLFOs (lfos, (float) kControlInterval / (float) currentSampleRate, countSoundingVoices() > 0,
+                 (float) currentBpm, destinationSums[(size_t) ModDestination::Cycle1Rate],
+                 destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom, heardLfos, staleLfoOutputs,
+                 lfoSteps);
     chooseReferenceVoice();
     evaluateModulationSlots();
     collectVoiceEngineModulation();
