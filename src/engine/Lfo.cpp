@@ -379,6 +379,17 @@ void restartLfosForNote (LfoArray& lfos) noexcept
     }
 }
 
+void restartTriggeredLfos (LfoArray& lfos) noexcept
+{
+    for (auto& lfo : lfos)
+        if (lfo.trigMode == kLfoTrig || lfo.trigMode == kLfoOneShot)
+        {
+            lfo.delayTimer = 0.0f;
+            lfo.fade = restartFade (lfo);
+            lfo.phase = 0.0f;
+        }
+}
+
 float fluxValue1 (const LfoArray& lfos) noexcept
 {
     return attractorDisplay (lfos[0].chaosX);

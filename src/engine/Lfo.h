@@ -40,6 +40,10 @@ void refreshLfoOutputs (LfoArray& lfos, unsigned& stale, unsigned which = kAllLf
 // triggered ones.
 void restartLfosForNote (LfoArray& lfos) noexcept;
 
+// A sequenced step restarts the whole cycle (delay, fade and phase) of every triggered LFO and
+// leaves free-running ones alone.
+void restartTriggeredLfos (LfoArray& lfos) noexcept;
+
 // Attractor positions of CYCLE 1 (x) and CYCLE 2 (y), 0..1.
 float fluxValue1 (const LfoArray& lfos) noexcept;
 float fluxValue2 (const LfoArray& lfos) noexcept;

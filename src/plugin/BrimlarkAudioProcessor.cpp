@@ -24,7 +24,10 @@ BrimlarkAudioProcessor::BrimlarkAudioProcessor()
         processor = std::make_unique<FXBusProcessor>();
         processor->reset();
     }
+    arp.loadPreset (0);
+    clip.loadPreset (0);
     lfoRandom.setSeedRandomly();
+    sequencerRandomGenerator.setSeedRandomly();
     keyboardEvents.ensureSize (kKeyboardEventBytes);
 
     programList = FactoryPresetBank::buildProgramList();
@@ -78,6 +81,7 @@ void BrimlarkAudioProcessor::changeProgramName (int index, const juce::String& n
 void BrimlarkAudioProcessor::seedRandomGenerators (juce::int64 seed) noexcept
 {
     lfoRandom.setSeed (seed);
+    sequencerRandomGenerator.setSeed (seed + 1 + kNumVoices);
     for (int v = 0; v < kNumVoices; ++v)
         voices[(size_t) v].random.setSeed (seed + 1 + v);
 }
@@ -127,6 +131,12 @@ void BrimlarkAudioProcessor::resetEngineRecords()
     for (int b = 0; b < kNumFXBuses; ++b)
         fxBuses[(size_t) b].resetToDefaultChain (b);
     masterEQ.bands = kFlatNeutralBands;
+
+    // The sequencers get their first presets, prepared but off.
+    arp.loadPreset (0);
+    arp.enabled = false;
+    clip.loadPreset (0);
+    clip.enabled = false;
 }
 
 void BrimlarkAudioProcessor::loadFactoryPreset (int index)

@@ -15,6 +15,10 @@
 #include "engine/ModulationSlot.h"
 #include "engine/OutputStage.h"
 #include "engine/SynthEnums.h"
+#include "sequencers/ArpState.h"
+#include "sequencers/ClipPlayerState.h"
+#include "sequencers/SequencerHost.h"
+#include "sequencers/SequencerRuntime.h"
 #include "wavetables/WavetableBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 namespace Brimlark
 {
@@ -51,7 +56,6 @@ constexpr float kMeterDecay = 0.85f; // per block
 constexpr double kFallbackSampleRate = 44100.0;
 constexpr double kFallbackBpm = 120.0;
 constexpr int kNumFilters = 2;
-constexpr int kMaxHeldNotes = 128;
 constexpr int kKeyboardEventBytes = 4096; // room reserved for one block of on-screen keyboard notes
 
 // Summed slot outputs of the voice-engine destinations, refreshed every control step.
@@ -98,7 +102,7 @@ struct MixerPlanInputs
     bool operator== (const MixerPlanInputs&) const = default;
 };
 
-class BrimlarkAudioProcessor : public juce::AudioProcessor
+class BrimlarkAudioProcessor : public juce::AudioProcessor, private SequencerHost
 {
 public:
     BrimlarkAudioProcessor();
@@ -131,6 +135,14 @@ public:
     // MIDI input (audio thread, buffer order).
     void handleMidiEvent (const juce::MidiMessage& message);
     int quantizeMidiNote (int note) const noexcept;
+
+    // Sequencers (message thread): the editor's preview of a clip note, and launching or stopping a
+    // clip. The audio thread carries them out at its next block.
+    void auditionClipNote (int semitone, float velocity, int lengthSteps) noexcept;
+    void stopAuditionClipNote() noexcept;
+    void launchClip (int slot) noexcept;
+    // The sequencers' run-time state: held notes, clock, sounding notes and this block's MIDI.
+    const SequencerRuntime& getSequencerRuntime() const noexcept { return sequencer; }
 
     // Factory programs: 0 is the init program.
     void loadFactoryPreset (int index);
@@ -181,16 +193,14 @@ public:
     std::array<FXBusState, kNumFXBuses> fxBuses {};
     GlobalSynthState global;
     MasterEQState masterEQ;
+    ArpState arp;
+    ClipPlayerState clip;
 
     // ---- DSP objects
     std::array<BrimlarkVoice, kNumVoices> voices {};
     // Each bus processor holds megabytes of delay lines, so they live on the heap.
     std::array<std::unique_ptr<FXBusProcessor>, kNumFXBuses> fxProcessors;
     MasterEQProcessor masterEQProcessor;
-
-    // ---- Held notes, read by the sequencers
-    FixedList<int, kMaxHeldNotes> heldNotes;
-    FixedList<int, kMaxHeldNotes> sequencerNotes;
 
     // ---- Keyboard and programs
     juce::MidiKeyboardState keyboardState;
@@ -252,6 +262,11 @@ private:
     // The run's filter sums, bus strips, main bus and output strip into the output samples.
     template <int Capacity> void mixBusStep (int numSamples, StripPeaks& peaks, float* left, float* right);
     void finishBlockMeters (const StripPeaks& peaks);
+    // The audition and launch requests, then the arpeggiator or the clip player, for one block.
+    void runSequencers (int numSamples);
+    void applySequencerRequests();
+    // Notes the sequencers hold keep the LFOs playing between their voices' notes.
+    bool sequencersHoldNotes() const noexcept;
     void noteOn (int rawNote, int velocity);
     void noteOff (int rawNote);
     void releaseAllVoices();
@@ -303,6 +318,22 @@ private:
     std::array<std::size_t, kNumFXBuses> effectiveLengths { kMaxChainUnits, kMaxChainUnits, kMaxChainUnits };
     juce::Random lfoRandom;
     bool longVoiceRunsAllowed = true;
+
+    // SequencerHost
+    void startVoice (int voice, int note, float velocity, bool legato, int glideFrom) noexcept override;
+    void releaseVoicesPlaying (int note) noexcept override;
+    bool isVoiceIdle (int voice) const noexcept override;
+    int voiceNote (int voice) const noexcept override;
+    void restartTriggeredLfos() noexcept override;
+    int quantizeNote (int note) const noexcept override { return quantizeMidiNote (note); }
+    juce::Random& sequencerRandom() noexcept override { return sequencerRandomGenerator; }
+
+    SequencerRuntime sequencer;
+    juce::Random sequencerRandomGenerator;
+    // Requests from the message thread, taken by the audio thread at its next block: an audition
+    // packed into one word (see auditionClipNote), and a clip to launch plus one (0: none).
+    std::atomic<std::uint64_t> auditionRequest { 0 };
+    std::atomic<int> clipLaunchRequest { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrimlarkAudioProcessor)
 };

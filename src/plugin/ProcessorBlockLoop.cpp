@@ -22,6 +22,7 @@ void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
 
     mergeKeyboard (midi, numSamples);
+    sequencer.midiOut.clear();
 
     // Every event is applied before any sample renders; time stamps inside the block are not used.
     // Only channel messages (three bytes at most) do anything: longer ones (sysex, meta) are not
@@ -31,6 +32,7 @@ void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             handleMidiEvent (metadata.getMessage());
 
     currentBpm = readHostTempo();
+    runSequencers (numSamples);
 
     // The reference voice at block start: the first sounding voice, or voice 0.
     referenceVoice = 0;
@@ -96,8 +98,9 @@ void BrimlarkAudioProcessor::runControlStep (int lfoSteps)
 {
     // Only the LFOs the slots read in the last step get their output worked out; the slots bring
     // any other they read up to date (readSlotSource).
-    advanceLFOs (lfos, (float) kControlInterval / (float) currentSampleRate, countSoundingVoices() > 0,
-                 (float) currentBpm, destinationSums[(size_t) ModDestination::Cycle1Rate],
+    advanceLFOs (lfos, (float) kControlInterval / (float) currentSampleRate,
+                 countSoundingVoices() > 0 || sequencersHoldNotes(), (float) currentBpm,
+                 destinationSums[(size_t) ModDestination::Cycle1Rate],
                  destinationSums[(size_t) ModDestination::Cycle2Rate], lfoRandom, heardLfos, staleLfoOutputs,
                  lfoSteps);
     chooseReferenceVoice();

@@ -1,26 +1,11 @@
 // MIDI input: notes pick and start voices, controllers and the pitch wheel set performance values.
 #include "plugin/BrimlarkAudioProcessor.h"
 
+#include "sequencers/Arpeggiator.h"
+#include "sequencers/ClipPlayer.h"
+
 namespace Brimlark
 {
-namespace
-{
-void addWithoutDuplicate (FixedList<int, kMaxHeldNotes>& list, int note)
-{
-    for (const int n : list)
-        if (n == note)
-            return;
-    list.push_back (note);
-}
-
-void removeNote (FixedList<int, kMaxHeldNotes>& list, int note)
-{
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i] == note)
-            list.erase (i--);
-}
-} // namespace
-
 int BrimlarkAudioProcessor::quantizeMidiNote (int note) const noexcept
 {
     if (global.scaleMode == 0)
@@ -49,8 +34,13 @@ void BrimlarkAudioProcessor::handleMidiEvent (const juce::MidiMessage& message)
             modWheelValue = (float) juce::jlimit (0, 127, message.getControllerValue()) / 127.0f;
         else if (cc == 120 || cc == 123)
         {
-            heldNotes.clear();
-            sequencerNotes.clear();
+            // Everything held and everything the sequencers started ends; voices release, not cut.
+            sequencer.heldKeys.clear();
+            sequencer.arpInputNotes.clear();
+            sequencer.soundingArpNotes.clear();
+            sequencer.currentArpNote = -1;
+            sequencer.arpNotesOn = false;
+            sequencer.activeClipNotes.clear();
             releaseAllVoices();
         }
     }
@@ -66,8 +56,28 @@ void BrimlarkAudioProcessor::noteOn (int rawNote, int velocity)
     const int note = quantizeMidiNote (juce::jlimit (0, 127, rawNote));
     const float vel = (float) juce::jlimit (0, 127, velocity) / 127.0f;
     lastNoteVelocity = vel;
-    addWithoutDuplicate (heldNotes, note);
-    addWithoutDuplicate (sequencerNotes, note);
+    const auto key = sequencerKeyDown (arp, sequencer, note, velocity);
+
+    // An enabled sequencer takes the key; it sounds directly only through the arpeggiator's thru
+    // or while it is being recorded into a clip.
+    bool soundsDirectly = true;
+    if (arp.enabled)
+    {
+        arpNoteOn (arp, sequencer, key);
+        soundsDirectly = arp.thru;
+    }
+    if (clip.enabled)
+    {
+        if (clip.recordOn)
+            recordClipNote (clip, note, velocity);
+        else if (!arp.enabled)
+        {
+            clipNoteOn (clip, sequencer, key);
+            soundsDirectly = false;
+        }
+    }
+    if (!soundsDirectly)
+        return;
 
     restartLfosForNote (lfos);
 
@@ -95,12 +105,16 @@ void BrimlarkAudioProcessor::noteOn (int rawNote, int velocity)
 void BrimlarkAudioProcessor::noteOff (int rawNote)
 {
     const int note = quantizeMidiNote (juce::jlimit (0, 127, rawNote));
-    removeNote (heldNotes, note);
-    removeNote (sequencerNotes, note);
+    sequencerKeyUp (arp, sequencer, note);
 
-    for (auto& voice : voices)
-        if (voice.active && (voice.note == note || voice.note == rawNote))
-            voice.releaseNote();
+    if (!arp.enabled || arp.thru)
+        for (auto& voice : voices)
+            if (voice.active && (voice.note == note || voice.note == rawNote))
+                voice.releaseNote();
+    if (arp.enabled)
+        arpNoteOff (arp, sequencer, *this);
+    else if (clip.enabled)
+        clipNoteOff (clip, sequencer, *this);
 }
 
 void BrimlarkAudioProcessor::releaseAllVoices()

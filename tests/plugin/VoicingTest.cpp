@@ -148,7 +148,7 @@ TEST_F (Voicing, AllNotesOffReleasesEveryVoiceWithoutCuttingIt)
             EXPECT_EQ (v.envelopes[0].stage, VoiceEnvelope::kRelease);
         }
     }
-    EXPECT_TRUE (processor->heldNotes.empty());
+    EXPECT_TRUE (processor->getSequencerRuntime().heldKeys.empty());
 
     render (24000);
     EXPECT_EQ (soundingVoices(), 0);

@@ -1,4 +1,4 @@
-// Offline rendering: a fixed-tempo play head, MIDI placed into blocks, and a tail detector.
+// Offline rendering: a play head that plays at a fixed tempo from position 0, MIDI placed into blocks, and a tail detector.
 #include "render/OfflineRenderer.h"
 
 namespace Brimlark
@@ -20,6 +20,7 @@ public:
         info.setBpm (bpm);
         info.setTimeInSamples (samplePosition);
         info.setTimeInSeconds ((double) samplePosition / sampleRate);
+        info.setPpqPosition ((double) samplePosition / sampleRate * bpm / 60.0);
         info.setIsPlaying (true);
         info.setTimeSignature (juce::AudioPlayHead::TimeSignature {});
         return info;
