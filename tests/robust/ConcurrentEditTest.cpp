@@ -1,6 +1,7 @@
 // The editor's thread rewrites engine records while the audio thread renders, without locks:
 // racks, LFO curves, routing and matrix slots change under the reader. Nothing may crash or read
-// outside a container, and the output stays finite and inside the soft clip. Run under
+// outside a container, and the output stays finite and inside the soft clip. The clip player
+// plays a clip whose notes are being edited. Run under
 // ThreadSanitizer by scripts/tsan (with tests/robust/tsan.supp) and under AddressSanitizer.
 #include "engine/OutputStage.h"
 #include "plugin/ProcessorFixture.h"
@@ -28,7 +29,7 @@ void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
 {
     auto& bus = p.fxBuses[(size_t) r.nextInt (kNumFXBuses)];
     auto& lfo = p.lfos[(size_t) r.nextInt (kNumLfos)];
-    switch (r.nextInt (16))
+    switch (r.nextInt (18))
     {
         case 0:
         case 1: bus.addUnitToChain ((FXUnitType) r.nextInt ({ -1, kNumFXUnitTypes + 1 }), r.nextBool()); break;
@@ -90,6 +91,30 @@ void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
             break;
         }
         case 14: p.masterEQ.applyPreset (r.nextInt (kNumMasterEQPresets)); break;
+        case 15:
+        {
+            // The clip editor: notes added, removed and dragged in a clip that may be playing.
+            auto& clip = p.clip.slots[(size_t) r.nextInt (kNumClipSlots)];
+            if (r.nextBool())
+                clip.notes.push_back ({ r.nextInt (16), r.nextInt ({ 1, 4 }), r.nextInt (25), r.nextFloat(), r.nextFloat(), 1.0f });
+            else
+                clip.notes.erase ((std::size_t) r.nextInt ((int) clip.notes.size() + 1));
+            if (! clip.notes.empty())
+                editorStore (clip.notes[(std::size_t) r.nextInt ((int) clip.notes.size())].stepStart, r.nextInt (16));
+            break;
+        }
+        case 16:
+            // The sequencer panels: switches, slots, shapes, launches and previews.
+            switch (r.nextInt (6))
+            {
+                case 0: editorStore (p.arp.enabled, r.nextInt (3) == 0); break;
+                case 1: editorStore (p.arp.slots[(size_t) r.nextInt (kNumArpSlots)].shape, r.nextInt (kNumArpShapes)); break;
+                case 2: editorStore (p.clip.activeSlot, r.nextInt (kNumClipSlots)); break;
+                case 3: p.launchClip (r.nextInt (kNumClipSlots)); break;
+                case 4: p.auditionClipNote (r.nextInt (25), r.nextFloat(), r.nextInt ({ 1, 4 })); break;
+                default: editorStore (p.clip.recordOn, r.nextBool()); break;
+            }
+            break;
         default:
             if (r.nextInt (8) == 0)
                 p.loadFactoryPreset (0); // a preset load rewrites every record at once
@@ -136,6 +161,15 @@ TEST_F (ConcurrentEditTest, RecordsEditedFromASecondThreadWhileTheFirstRenders)
         bus.mountAllEffects();
     for (auto& osc : processor->oscs)
         osc.enabled = true;
+    // The clip player runs a launched clip fast, so edits meet it mid-step.
+    processor->clip.enabled = true;
+    processor->clip.auditionOn = true;
+    for (auto& clip : processor->clip.slots)
+    {
+        clip.bpmSync = false;
+        clip.rateHz = 48.0f;
+    }
+    processor->launchClip (0);
 
     std::atomic<bool> rendering { true };
     std::atomic<int> edits { 0 };

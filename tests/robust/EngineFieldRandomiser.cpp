@@ -295,6 +295,101 @@ void EngineFieldRandomiser::randomise (MasterEQState& s)
         v = hostileFloat();
 }
 
+void EngineFieldRandomiser::randomise (ArpSlotParams& s)
+{
+    s.shape = hostileInt();
+    s.bpmSync = nextBool();
+    s.rateSyncIndex = hostileInt();
+    s.rateHz = hostileFloat();
+    s.triplet = nextBool();
+    s.dotted = nextBool();
+    s.transposeMode = hostileInt();
+    s.transposeShift = hostileInt();
+    s.transposeRange = hostileInt();
+    s.stepOffset = hostileInt();
+    s.repeats = hostileInt();
+    s.gatePct = hostileFloat() * 100.0f;
+    s.chancePct = hostileFloat() * 100.0f;
+}
+
+void EngineFieldRandomiser::randomise (ArpState& a)
+{
+    a.enabled = nextBool();
+    a.bankPresetIndex = hostileInt();
+    a.launchQuantIndex = hostileInt();
+    a.editAll = nextBool();
+    a.latch = nextBool();
+    a.thru = nextBool();
+    a.retrigLaunch = nextBool();
+    a.retrigRateOn = nextBool();
+    a.retrigRateIndex = hostileInt();
+    a.retrigNote = nextBool();
+    a.retrigFirst = nextBool();
+    a.velocityEnabled = nextBool();
+    a.velocityRetrig = nextBool();
+    a.velocityDecay = hostileFloat();
+    a.velocityTarget = hostileFloat();
+    a.midiOut = nextBool();
+    a.swing = hostileFloat();
+    a.activeSlot = hostileInt();
+    a.displayStep = hostileInt();
+    for (auto& slot : a.slots)
+        randomise (slot);
+}
+
+void EngineFieldRandomiser::randomise (ClipNote& n)
+{
+    n.stepStart = random.nextBool() ? random.nextInt (40) : hostileInt();
+    n.stepLength = hostileInt();
+    n.semitone = hostileInt();
+    n.velocity = hostileFloat();
+    n.gate = hostileFloat();
+    n.chance = hostileFloat();
+}
+
+void EngineFieldRandomiser::randomise (ClipSlotData& c)
+{
+    c.lengthSteps = hostileInt();
+    c.kbSpanMode = hostileInt();
+    c.transposeSemis = hostileInt();
+    c.playMode = hostileInt();
+    c.timeMode = hostileInt();
+    c.bpmSync = nextBool();
+    c.rateMultIndex = hostileInt();
+    c.rateHz = hostileFloat();
+    c.triplet = nextBool();
+    c.dotted = nextBool();
+    c.notes.clear();
+    const int count = random.nextInt (6) == 0 ? (int) kMaxClipNotes + 10 : random.nextInt (40);
+    for (int i = 0; i < count; ++i)
+    {
+        ClipNote n;
+        randomise (n);
+        c.notes.push_back (n);
+    }
+}
+
+void EngineFieldRandomiser::randomise (ClipPlayerState& c)
+{
+    c.enabled = nextBool();
+    c.bankPresetIndex = hostileInt();
+    c.polyTrigger = nextBool();
+    c.editAll = nextBool();
+    c.activeSlot = hostileInt();
+    c.launchQuantIndex = hostileInt();
+    c.retrig = nextBool();
+    c.veloTrig = nextBool();
+    c.noteGate = nextBool();
+    c.recordOn = nextBool();
+    c.extendOn = nextBool();
+    c.auditionOn = nextBool();
+    c.clipMidiOut = nextBool();
+    c.currentStep = hostileInt();
+    c.displayPosition = hostileFloat();
+    for (auto& slot : c.slots)
+        randomise (slot);
+}
+
 void EngineFieldRandomiser::randomiseAll (BrimlarkAudioProcessor& p)
 {
     randomise (p.global);
@@ -319,12 +414,14 @@ void EngineFieldRandomiser::randomiseAll (BrimlarkAudioProcessor& p)
     for (auto& bus : p.fxBuses)
         randomise (bus);
     randomise (p.masterEQ);
+    randomise (p.arp);
+    randomise (p.clip);
 }
 
 EngineSettingsSnapshot captureSettings (const BrimlarkAudioProcessor& p)
 {
-    return { p.oscs,        p.sub,        p.noise,       p.filters, p.envelopes, p.envelopeZoom, p.lfos,
-             p.macroValues, p.modSlots,   p.mixerStrips, p.fxBuses, p.global,    p.masterEQ };
+    return { p.oscs,     p.sub,         p.noise,   p.filters, p.envelopes, p.envelopeZoom, p.lfos, p.macroValues,
+             p.modSlots, p.mixerStrips, p.fxBuses, p.global,  p.masterEQ,  p.arp,          p.clip };
 }
 
 void restoreSettings (BrimlarkAudioProcessor& p, const EngineSettingsSnapshot& s)
@@ -338,6 +435,10 @@ void restoreSettings (BrimlarkAudioProcessor& p, const EngineSettingsSnapshot& s
     p.macroValues = s.macroValues;
     p.global = s.global;
     p.fxBuses = s.fxBuses;
+    p.arp = s.arp;
+    const int clipStep = p.clip.currentStep;
+    p.clip = s.clip;
+    p.clip.currentStep = clipStep;
 
     for (size_t i = 0; i < p.lfos.size(); ++i)
     {

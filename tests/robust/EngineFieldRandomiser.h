@@ -32,6 +32,11 @@ public:
     void randomise (FXBusState& b);
     void randomise (MasterEQBand& b);
     void randomise (MasterEQState& s);
+    void randomise (ArpSlotParams& s);
+    void randomise (ArpState& a);
+    void randomise (ClipNote& n);
+    void randomise (ClipSlotData& c);
+    void randomise (ClipPlayerState& c);
 
     // A float that is in 0..1 about half the time; otherwise a wide value, a huge one, an
     // infinity, a NaN, a denormal or a negative zero.
@@ -59,12 +64,14 @@ struct EngineSettingsSnapshot
     std::array<FXBusState, kNumFXBuses> fxBuses;
     GlobalSynthState global;
     MasterEQState masterEQ;
+    ArpState arp;
+    ClipPlayerState clip;
 };
 
 EngineSettingsSnapshot captureSettings (const BrimlarkAudioProcessor& p);
 
 // Writes the snapshot's settings back. Run-time fields (LFO phases and attractors, slot outputs,
-// meters, band envelopes, analyser curves) are left as they are, so any state that went
+// meters, band envelopes, analyser curves, the clip player's position) are left as they are, so any state that went
 // non-finite has to be recovered by the engine itself.
 void restoreSettings (BrimlarkAudioProcessor& p, const EngineSettingsSnapshot& s);
 

@@ -181,6 +181,7 @@ void loadEverything (BrimlarkAudioProcessor& p)
         bus.addUnitToChain (FXUnitType::Delay, true);
         bus.addUnitToChain (FXUnitType::Reverb, true);
     }
+    p.clip.loadPreset (3); // chords
     p.masterEQ.autoGain = true;
     for (auto& band : p.masterEQ.bands)
     {
@@ -258,6 +259,41 @@ void selectStep (BrimlarkAudioProcessor& p, int k)
     p.global.portaTime = (k % 3) * 0.05f;
     p.global.scaleMode = k % kNumScaleModes;
     p.macroValues[0] = (float) (k % 5) / 4.0f;
+
+    // The sequencers take turns: off, the arpeggiator, the clip player, the clip player recording.
+    // Free rates fast enough to take a step every few blocks.
+    const int sequencer = k % 4;
+    auto& arp = p.arp;
+    arp.enabled = sequencer == 1;
+    arp.midiOut = true;
+    arp.latch = k % 8 == 1;
+    arp.retrigRateOn = k % 2 == 0;
+    arp.velocityEnabled = true;
+    arp.swing = 0.3f;
+    auto& slot = arp.slots[0];
+    slot.shape = k % kNumArpShapes;
+    slot.bpmSync = false;
+    slot.rateHz = 40.0f;
+    slot.gatePct = k % 3 == 0 ? 150.0f : 60.0f;
+    slot.transposeRange = k % 5 - 2;
+    slot.chancePct = 80.0f;
+    auto& clip = p.clip;
+    clip.enabled = sequencer >= 2;
+    clip.recordOn = sequencer == 3;
+    clip.extendOn = true;
+    clip.polyTrigger = k % 2 == 0;
+    clip.clipMidiOut = true;
+    clip.auditionOn = true;
+    for (auto& c : clip.slots)
+    {
+        c.playMode = k % 5;
+        c.bpmSync = false;
+        c.rateHz = 48.0f;
+    }
+    if (k % 5 == 0)
+        p.launchClip (k % kNumClipSlots);
+    if (k % 7 == 0)
+        p.auditionClipNote (k % 25, 0.8f, 2);
 }
 
 // Notes on, notes off, more notes than voices, and every controller the processor reads.
@@ -322,7 +358,7 @@ TEST_F (NoAllocationTest, ProcessBlockNeitherAllocatesNorFreesWhileEveryFeatureR
     countedBlock (warmUp);
 
     int total = 0;
-    for (int k = 1; k <= 48; ++k)
+    for (int k = 1; k <= 64; ++k)
     {
         selectStep (*processor, k);
         auto midi = stepMidi (k);

@@ -189,6 +189,50 @@ TEST_F (StressTest, HostileRecordsStayInsideTheClipAndSaneSettingsSoundAgain)
     }
 }
 
+TEST_F (StressTest, SequencersUnderHostileSettingsTempiAndBlockLengths)
+{
+    loadSanePatch (*processor);
+    const auto sane = captureSettings (*processor);
+    const double tempi[] { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), 10000.0, 1.0e300, 20.0, 133.0 };
+
+    const int numSeeds = juce::SystemStats::getEnvironmentVariable ("BRIMLARK_STRESS_SEEDS", "16").getIntValue();
+    for (juce::int64 seed = 1; seed <= numSeeds; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        EngineFieldRandomiser randomiser (seed);
+        auto& r = randomiser.random;
+        for (int block = 0; block < kHostileBlocks; ++block)
+        {
+            // Only the sequencers' records go bad; the synth behind them stays playable.
+            if (r.nextInt (3) != 0)
+            {
+                randomiser.randomise (processor->arp);
+                randomiser.randomise (processor->clip);
+            }
+            if (r.nextInt (4) == 0)
+                processor->launchClip (randomiser.hostileInt());
+            if (r.nextInt (4) == 0)
+                processor->auditionClipNote (randomiser.hostileInt(), randomiser.hostileFloat(),
+                                             randomiser.hostileInt());
+            playHead.bpm = tempi[r.nextInt ((int)std::size (tempi))];
+            const int n = r.nextInt ({ 1, 4097 });
+            const auto b = renderBlock (n, randomMidi (r, n));
+            ASSERT_EQ (firstBadSample (b), -1) << "block " << block;
+            const auto& rt = processor->getSequencerRuntime();
+            ASSERT_LE (rt.activeClipNotes.size(), kMaxActiveClipNotes);
+            ASSERT_TRUE (std::isfinite (rt.stepPhase));
+        }
+
+        restoreSettings (*processor, sane);
+        playHead.bpm = 120.0;
+        render (kSettleSamples, { { 0, juce::MidiMessage::allNotesOff (1) } });
+        juce::AudioBuffer<float> out;
+        EXPECT_GT (heldNoteRms (out), 0.01) << "a plain note sounds again";
+        EXPECT_EQ (firstBadSample (out), -1);
+        render (kSettleSamples, { { 0, juce::MidiMessage::allNotesOff (1) } });
+    }
+}
+
 // Faults the stress run found, one hostile value each: before the fix, the value pushed an
 // enormous but finite signal into the effect buses, whose delay lines and reverb then held it
 // pinned at the clip long after the setting was sane again.
