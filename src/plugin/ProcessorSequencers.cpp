@@ -19,7 +19,7 @@ constexpr int kMaxRequestLength = (1 << 14) - 1;
 std::uint64_t packAudition (int semitone, float velocity, int lengthSteps) noexcept
 {
     const auto s = (std::uint64_t) (juce::jlimit (-32768, 32767, semitone) + 32768);
-    const auto length = (std::uint64_t)juce::jlimit (0, kMaxRequestLength, lengthSteps);
+    const auto length = (std::uint64_t) juce::jlimit (0, kMaxRequestLength, lengthSteps);
     std::uint32_t bits = 0;
     std::memcpy (&bits, &velocity, sizeof bits);
     return kRequestPending | kRequestStart | (length << 48) | (s << 32) | bits;
@@ -57,19 +57,19 @@ void BrimlarkAudioProcessor::applySequencerRequests()
     const auto bits = (std::uint32_t) (request & 0xffffffffu);
     float velocity = 0.0f;
     std::memcpy (&velocity, &bits, sizeof velocity);
-    const int semitone = (int)((request >> 32) & 0xffffu) - 32768;
-    const int length = (int)((request >> 48) & (std::uint64_t)kMaxRequestLength);
+    const int semitone = (int) ((request >> 32) & 0xffffu) - 32768;
+    const int length = (int) ((request >> 48) & (std::uint64_t) kMaxRequestLength);
     startClipAudition (clip, sequencer, *this, semitone, velocity, length);
 }
 
 void BrimlarkAudioProcessor::runSequencers (int numSamples)
 {
-    const double seconds = (double)numSamples / currentSampleRate;
+    const double seconds = (double) numSamples / currentSampleRate;
     applySequencerRequests();
     tickClipAudition (sequencer, *this, seconds);
 
     // Notes an arpeggiator switched off mid-phrase left behind would hang: they end here.
-    if (!arp.enabled && !sequencer.soundingArpNotes.empty())
+    if (! arp.enabled && ! sequencer.soundingArpNotes.empty())
         releaseArpNotes (arp, sequencer, *this);
 
     if (arpRunsThisBlock (arp, sequencer, *this))
@@ -79,14 +79,14 @@ void BrimlarkAudioProcessor::runSequencers (int numSamples)
 
 bool BrimlarkAudioProcessor::sequencersHoldNotes() const noexcept
 {
-    return !sequencer.soundingArpNotes.empty() || !sequencer.activeClipNotes.empty() ||
-           (arp.enabled && !sequencer.arpInputNotes.empty()) || (clip.enabled && sequencer.clipLaunched);
+    return ! sequencer.soundingArpNotes.empty() || ! sequencer.activeClipNotes.empty()
+           || (arp.enabled && ! sequencer.arpInputNotes.empty()) || (clip.enabled && sequencer.clipLaunched);
 }
 
 void BrimlarkAudioProcessor::startVoice (int voice, int note, float velocity, bool legato, int glideFrom) noexcept
 {
-    voices[(size_t)juce::jlimit (0, kNumVoices - 1, voice)].triggerNote (note, velocity, legato, (float)glideFrom,
-                                                                         oscs);
+    voices[(size_t) juce::jlimit (0, kNumVoices - 1, voice)].triggerNote (note, velocity, legato, (float) glideFrom,
+                                                                          oscs);
 }
 
 void BrimlarkAudioProcessor::releaseVoicesPlaying (int note) noexcept
@@ -98,12 +98,12 @@ void BrimlarkAudioProcessor::releaseVoicesPlaying (int note) noexcept
 
 bool BrimlarkAudioProcessor::isVoiceIdle (int voice) const noexcept
 {
-    return !voices[(size_t)juce::jlimit (0, kNumVoices - 1, voice)].active;
+    return ! voices[(size_t) juce::jlimit (0, kNumVoices - 1, voice)].active;
 }
 
 int BrimlarkAudioProcessor::voiceNote (int voice) const noexcept
 {
-    const auto& v = voices[(size_t)juce::jlimit (0, kNumVoices - 1, voice)];
+    const auto& v = voices[(size_t) juce::jlimit (0, kNumVoices - 1, voice)];
     return v.active ? v.note : -1;
 }
 

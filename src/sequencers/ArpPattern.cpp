@@ -128,7 +128,7 @@ ArpOctaveList buildArpOctaves (int transposeMode, int transposeRange) noexcept
             break;
     }
     for (int i = 0; i < list.length; ++i)
-        list.values[(size_t)i] *= sign;
+        list.values[(size_t) i] *= sign;
     return list;
 }
 

@@ -21,10 +21,10 @@ template <std::size_t Capacity> struct NoteRow
 
     void add (int v) noexcept
     {
-        if (length < (int)Capacity)
-            values[(size_t)length++] = v;
+        if (length < (int) Capacity)
+            values[(size_t) length++] = v;
     }
-    int operator[] (int i) const noexcept { return values[(size_t)juce::jlimit (0, (int)Capacity - 1, i)]; }
+    int operator[] (int i) const noexcept { return values[(size_t) juce::jlimit (0, (int) Capacity - 1, i)]; }
 };
 
 using ArpPatternNotes = NoteRow<kMaxArpPatternLength>;

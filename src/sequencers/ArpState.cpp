@@ -147,7 +147,7 @@ void applyPresetSlot (ArpSlotParams& slot, const ArpPresetSlot& s)
 
 juce::String nameFrom (const auto& table, int index, const char* fallback)
 {
-    return juce::isPositiveAndBelow (index, (int)table.size()) ? table[(size_t)index] : fallback;
+    return juce::isPositiveAndBelow (index, (int) table.size()) ? table[(size_t) index] : fallback;
 }
 } // namespace
 
@@ -155,7 +155,7 @@ void ArpState::loadPreset (int index)
 {
     index = juce::jlimit (0, kNumArpPresets - 1, index);
     bankPresetIndex = index;
-    presetName = index == 0 ? juce::String() : juce::String (kArpPresetNames[(size_t)index]);
+    presetName = index == 0 ? juce::String() : juce::String (kArpPresetNames[(size_t) index]);
     launchQuantIndex = 3;
     retrigLaunch = true;
     retrigRateOn = index == 12;
@@ -189,12 +189,12 @@ void ArpState::syncLegacyFields() noexcept
     legacyOctaves = std::abs (juce::jlimit (-kMaxArpOctaveRange, kMaxArpOctaveRange, slot.transposeRange)) + 1;
     if (slot.bpmSync)
     {
-        double rate = kArpStepsPerBeat[(size_t)juce::jlimit (0, kNumArpRateDivisions - 1, slot.rateSyncIndex)] * 2.0;
+        double rate = kArpStepsPerBeat[(size_t) juce::jlimit (0, kNumArpRateDivisions - 1, slot.rateSyncIndex)] * 2.0;
         if (slot.triplet)
             rate *= 1.5;
         else if (slot.dotted)
             rate *= 2.0 / 3.0;
-        legacyRateHz = (float)juce::jlimit (0.2, 64.0, rate);
+        legacyRateHz = (float) juce::jlimit (0.2, 64.0, rate);
     }
     else
     {

@@ -100,10 +100,13 @@ struct ArpState
     float legacyGate = 0.65f;
 
     // The slot that plays; a stored index outside 0-11 reads the nearest slot.
-    ArpSlotParams& activeSlotParams() noexcept { return slots[(size_t)juce::jlimit (0, kNumArpSlots - 1, activeSlot)]; }
+    ArpSlotParams& activeSlotParams() noexcept
+    {
+        return slots[(size_t) juce::jlimit (0, kNumArpSlots - 1, activeSlot)];
+    }
     const ArpSlotParams& activeSlotParams() const noexcept
     {
-        return slots[(size_t)juce::jlimit (0, kNumArpSlots - 1, activeSlot)];
+        return slots[(size_t) juce::jlimit (0, kNumArpSlots - 1, activeSlot)];
     }
 
     // Loads built-in preset `index` (0-15) into all twelve slots and the shared settings.

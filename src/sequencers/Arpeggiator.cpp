@@ -38,7 +38,7 @@ void removeAll (NoteList& list, int note) noexcept
 int positiveModulo (std::int64_t value, int divisor) noexcept
 {
     const auto r = value % divisor;
-    return (int)(r < 0 ? r + divisor : r);
+    return (int) (r < 0 ? r + divisor : r);
 }
 
 void restartClock (const ArpState& arp, SequencerRuntime& rt, bool wasEmpty) noexcept
@@ -47,8 +47,8 @@ void restartClock (const ArpState& arp, SequencerRuntime& rt, bool wasEmpty) noe
     rt.cycleCounter = 0;
     rt.retrigPhase = 0.0;
     // On a running grid a quantised restart waits for the next step, unless that step is upon us.
-    const bool quantised = arp.launchQuantIndex != 0 && !wasEmpty;
-    if (!quantised || rt.stepPhase - std::floor (rt.stepPhase) > kLaunchWindow)
+    const bool quantised = arp.launchQuantIndex != 0 && ! wasEmpty;
+    if (! quantised || rt.stepPhase - std::floor (rt.stepPhase) > kLaunchWindow)
         rt.stepPhase = kRestartPhase;
 }
 
@@ -61,7 +61,7 @@ void playArpNote (const ArpState& arp, SequencerRuntime& rt, SequencerHost& host
     bool known = false;
     for (const int n : rt.soundingArpNotes)
         known = known || n == q;
-    if (!known)
+    if (! known)
         rt.soundingArpNotes.push_back (q);
     rt.currentArpNote = q;
     rt.lastSequencerNote = q;
@@ -82,8 +82,8 @@ void takeArpStep (ArpState& arp, SequencerRuntime& rt, SequencerHost& host, floa
     int count = 0;
     for (const int n : rt.arpInputNotes)
     {
-        sorted[(size_t)count] = n;
-        played[(size_t)count++] = n;
+        sorted[(size_t) count] = n;
+        played[(size_t) count++] = n;
     }
     std::sort (sorted.begin(), sorted.begin() + count);
 
@@ -96,7 +96,7 @@ void takeArpStep (ArpState& arp, SequencerRuntime& rt, SequencerHost& host, floa
     int idx = 0;
     if (length >= 2)
     {
-        idx = positiveModulo ((std::int64_t)rt.stepCounter + slot.stepOffset, length);
+        idx = positiveModulo ((std::int64_t) rt.stepCounter + slot.stepOffset, length);
         if (rt.stepCounter >= 1 && rt.stepCounter % length == 0)
             ++rt.cycleCounter;
     }
@@ -106,9 +106,9 @@ void takeArpStep (ArpState& arp, SequencerRuntime& rt, SequencerHost& host, floa
     }
 
     bool plays =
-        !(slot.repeats >= 1 && rt.cycleCounter >= slot.repeats) && random.nextFloat() * 100.0f <= slot.chancePct;
+        ! (slot.repeats >= 1 && rt.cycleCounter >= slot.repeats) && random.nextFloat() * 100.0f <= slot.chancePct;
     if (shape == kArpTranceGate)
-        plays = plays && kTranceGateSteps[(size_t)positiveModulo (rt.stepCounter, 16)];
+        plays = plays && kTranceGateSteps[(size_t) positiveModulo (rt.stepCounter, 16)];
 
     float velocity = rt.lastInputVelocity;
     if (arp.velocityEnabled)
@@ -128,7 +128,7 @@ void takeArpStep (ArpState& arp, SequencerRuntime& rt, SequencerHost& host, floa
                                    ? octaves[random.nextInt (octaves.length)]
                                    : octaves[positiveModulo (rt.stepCounter, octaves.length)];
             for (int i = 0; i < std::min (count, kMaxChordVoices); ++i)
-                playArpNote (arp, rt, host, i, sorted[(size_t)i] + 12 * octave + shift, velocity, false,
+                playArpNote (arp, rt, host, i, sorted[(size_t) i] + 12 * octave + shift, velocity, false,
                              host.voiceNote (i));
         }
         else
@@ -137,10 +137,10 @@ void takeArpStep (ArpState& arp, SequencerRuntime& rt, SequencerHost& host, floa
             if (shape == kArpRandom)
                 pos = random.nextInt (juce::jmax (1, length));
             else if (shape == kArpRandomOnce)
-                pos = positiveModulo ((std::int64_t)idx * 7 + 3, juce::jmax (1, length));
+                pos = positiveModulo ((std::int64_t) idx * 7 + 3, juce::jmax (1, length));
             int note = pattern[pos % pattern.length] + 12 * octaves[pos / pattern.length] + shift;
             if (shape == kArpAcidStep)
-                note += kAcidStepOffsets[(size_t)positiveModulo (rt.stepCounter, 16)];
+                note += kAcidStepOffsets[(size_t) positiveModulo (rt.stepCounter, 16)];
             playArpNote (arp, rt, host, 0, note, velocity, gate > kTieGate, rt.lastSequencerNote);
         }
     }
@@ -152,12 +152,12 @@ KeyDown sequencerKeyDown (const ArpState& arp, SequencerRuntime& rt, int key, in
 {
     KeyDown down;
     down.key = key;
-    down.keysWereHeld = !rt.heldKeys.empty();
+    down.keysWereHeld = ! rt.heldKeys.empty();
     down.wasEmpty = rt.arpInputNotes.empty();
-    rt.lastInputVelocity = (float)juce::jlimit (0, 127, velocity) / 127.0f;
+    rt.lastInputVelocity = (float) juce::jlimit (0, 127, velocity) / 127.0f;
     addUnique (rt.heldKeys, key);
     // A new chord replaces the latched one.
-    if (arp.enabled && arp.latch && !down.keysWereHeld)
+    if (arp.enabled && arp.latch && ! down.keysWereHeld)
         rt.arpInputNotes.clear();
     addUnique (rt.arpInputNotes, key);
     return down;
@@ -166,13 +166,13 @@ KeyDown sequencerKeyDown (const ArpState& arp, SequencerRuntime& rt, int key, in
 void sequencerKeyUp (const ArpState& arp, SequencerRuntime& rt, int key) noexcept
 {
     removeAll (rt.heldKeys, key);
-    if (!(arp.enabled && arp.latch))
+    if (! (arp.enabled && arp.latch))
         removeAll (rt.arpInputNotes, key);
 }
 
 void arpNoteOn (const ArpState& arp, SequencerRuntime& rt, const KeyDown& key) noexcept
 {
-    if (key.keysWereHeld && !key.wasEmpty)
+    if (key.keysWereHeld && ! key.wasEmpty)
     {
         // A key added to a playing chord.
         if (arp.retrigNote)
@@ -214,10 +214,10 @@ void releaseArpNotes (const ArpState& arp, SequencerRuntime& rt, SequencerHost& 
 
 double arpStepRate (const ArpSlotParams& slot, double bpm) noexcept
 {
-    if (!slot.bpmSync)
-        return limitFinite ((double)slot.rateHz, 0.5, 48.0);
-    double rate = sequencerTempo (bpm) / 60.0 *
-                  kArpStepsPerBeat[(size_t)juce::jlimit (0, kNumArpRateDivisions - 1, slot.rateSyncIndex)];
+    if (! slot.bpmSync)
+        return limitFinite ((double) slot.rateHz, 0.5, 48.0);
+    double rate = sequencerTempo (bpm) / 60.0
+                  * kArpStepsPerBeat[(size_t) juce::jlimit (0, kNumArpRateDivisions - 1, slot.rateSyncIndex)];
     if (slot.triplet)
         rate *= 1.5;
     else if (slot.dotted)
@@ -239,28 +239,28 @@ double swungStepRate (double rate, float swing, int stepCounter) noexcept
 
 bool arpRunsThisBlock (const ArpState& arp, SequencerRuntime& rt, SequencerHost& host) noexcept
 {
-    if (!arp.enabled)
+    if (! arp.enabled)
         return false;
     // Latch switched off with no key down: the latched chord ends.
-    if (!arp.latch && rt.heldKeys.empty() && !rt.arpInputNotes.empty())
+    if (! arp.latch && rt.heldKeys.empty() && ! rt.arpInputNotes.empty())
     {
         rt.arpInputNotes.clear();
         releaseArpNotes (arp, rt, host);
         return false;
     }
-    return !rt.arpInputNotes.empty();
+    return ! rt.arpInputNotes.empty();
 }
 
 void runArpeggiatorBlock (ArpState& arp, SequencerRuntime& rt, SequencerHost& host, double bpm, int numSamples,
                           double sampleRate) noexcept
 {
     const auto& slot = arp.activeSlotParams();
-    const double seconds = (double)numSamples / sampleRate;
+    const double seconds = (double) numSamples / sampleRate;
     const double rate = swungStepRate (arpStepRate (slot, bpm), arp.swing, rt.stepCounter);
 
     if (arp.retrigRateOn)
     {
-        const double beats = kArpRetrigBeats[(size_t)juce::jlimit (0, kNumArpRetrigRates - 1, arp.retrigRateIndex)];
+        const double beats = kArpRetrigBeats[(size_t) juce::jlimit (0, kNumArpRetrigRates - 1, arp.retrigRateIndex)];
         const double before = std::floor (rt.retrigPhase);
         rt.retrigPhase += bpm / 60.0 / beats * seconds;
         if (std::floor (rt.retrigPhase) > before)
@@ -287,8 +287,8 @@ void sendSequencerNote (SequencerRuntime& rt, bool on, int note, float velocity)
 {
     SequencerMidiEvent e;
     e.status = on ? 0x90 : 0x80;
-    e.note = (std::uint8_t)juce::jlimit (0, 127, note);
-    e.velocity = on ? (std::uint8_t)juce::jlimit (0, 127, (int)std::lround (127.0f * velocity)) : 0;
+    e.note = (std::uint8_t) juce::jlimit (0, 127, note);
+    e.velocity = on ? (std::uint8_t) juce::jlimit (0, 127, (int) std::lround (127.0f * velocity)) : 0;
     rt.midiOut.push_back (e);
 }
 

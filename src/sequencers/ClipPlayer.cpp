@@ -37,7 +37,7 @@ void endClipNote (const ClipPlayerState& clip, SequencerRuntime& rt, SequencerHo
 
 void releaseAllClipNotes (const ClipPlayerState& clip, SequencerRuntime& rt, SequencerHost& host) noexcept
 {
-    while (!rt.activeClipNotes.empty())
+    while (! rt.activeClipNotes.empty())
         endClipNote (clip, rt, host, rt.activeClipNotes.size() - 1);
 }
 
@@ -75,13 +75,13 @@ void takeClipStep (ClipPlayerState& clip, ArpState& arp, SequencerRuntime& rt, S
     for (const auto& note : slot.notes)
         if (note.stepStart == p && random.nextFloat() <= note.chance)
         {
-            if (!clip.polyTrigger)
+            if (! clip.polyTrigger)
             {
                 candidates[0] = note; // only the last one plays
                 count = 1;
             }
             else if (count < kMaxPolyNotes)
-                candidates[(size_t)count++] = note;
+                candidates[(size_t) count++] = note;
         }
 
     if (count > 0)
@@ -90,7 +90,7 @@ void takeClipStep (ClipPlayerState& clip, ArpState& arp, SequencerRuntime& rt, S
         const int transpose = juce::jlimit (-kMaxOffset, kMaxOffset, slot.transposeSemis);
         for (int i = 0; i < count; ++i)
         {
-            const auto& note = candidates[(size_t)i];
+            const auto& note = candidates[(size_t) i];
             const int pitch = juce::jlimit (
                 kMinSequencedNote, kMaxSequencedNote,
                 host.quantizeNote (base + juce::jlimit (-kMaxOffset, kMaxOffset, note.semitone) + transpose));
@@ -103,7 +103,7 @@ void takeClipStep (ClipPlayerState& clip, ArpState& arp, SequencerRuntime& rt, S
             if (rt.activeClipNotes.full())
                 endClipNote (clip, rt, host, 0); // the oldest makes room
             const double steps =
-                limitFinite ((double)note.stepLength * (double)note.gate, kMinNoteSteps, kMaxNoteSteps);
+                limitFinite ((double) note.stepLength * (double) note.gate, kMinNoteSteps, kMaxNoteSteps);
             rt.activeClipNotes.push_back ({ pitch, std::floor (rt.stepPhase) + steps });
             if (clip.clipMidiOut)
                 sendSequencerNote (rt, true, pitch, velocity);
@@ -125,13 +125,13 @@ void recordClipNote (ClipPlayerState& clip, int key, int velocity) noexcept
     for (std::size_t i = 0; i < slot.notes.size(); ++i)
         if (slot.notes[i].stepStart == p && slot.notes[i].semitone == semitone)
             slot.notes.erase (i--);
-    slot.notes.push_back ({ p, 2, semitone, (float)juce::jlimit (0, 127, velocity) / 127.0f, 0.9f, 1.0f });
+    slot.notes.push_back ({ p, 2, semitone, (float) juce::jlimit (0, 127, velocity) / 127.0f, 0.9f, 1.0f });
     clip.syncLegacyFields();
 }
 
 void clipNoteOn (const ClipPlayerState& clip, SequencerRuntime& rt, const KeyDown& key) noexcept
 {
-    if (!key.keysWereHeld)
+    if (! key.keysWereHeld)
     {
         restartCounters (rt);
         rt.stepPhase = kRestartPhase;
@@ -146,7 +146,7 @@ void clipNoteOn (const ClipPlayerState& clip, SequencerRuntime& rt, const KeyDow
 
 void clipNoteOff (const ClipPlayerState& clip, SequencerRuntime& rt, SequencerHost& host) noexcept
 {
-    if (rt.heldKeys.empty() && !rt.clipLaunched)
+    if (rt.heldKeys.empty() && ! rt.clipLaunched)
         releaseAllClipNotes (clip, rt, host);
 }
 
@@ -203,23 +203,23 @@ int clipRootNote (int kbSpanMode, int referenceKey) noexcept
 void runClipPlayerBlock (ClipPlayerState& clip, ArpState& arp, SequencerRuntime& rt, SequencerHost& host, double bpm,
                          int numSamples, double sampleRate) noexcept
 {
-    if (!clip.enabled)
+    if (! clip.enabled)
         rt.clipLaunched = false;
-    const bool running = clip.enabled && !arp.enabled && (!rt.heldKeys.empty() || rt.clipLaunched);
+    const bool running = clip.enabled && ! arp.enabled && (! rt.heldKeys.empty() || rt.clipLaunched);
 
     for (std::size_t i = 0; i < rt.activeClipNotes.size(); ++i)
-        if (!running || rt.stepPhase >= rt.activeClipNotes[i].endPosition)
+        if (! running || rt.stepPhase >= rt.activeClipNotes[i].endPosition)
             endClipNote (clip, rt, host, i--);
-    if (!running)
+    if (! running)
         return;
 
     const auto& slot = clip.activeSlotData();
     const double rate = swungStepRate (slot.getEffectiveStepRateHz (bpm), arp.swing, rt.stepCounter);
     const double before = std::floor (rt.stepPhase);
-    rt.stepPhase += rate * (double)numSamples / sampleRate;
+    rt.stepPhase += rate * (double) numSamples / sampleRate;
     const double now = std::floor (rt.stepPhase);
     const int length = slot.effectiveLength();
-    clip.displayPosition = (float)std::fmod (rt.stepPhase - now + clip.currentStep, (double)length);
+    clip.displayPosition = (float) std::fmod (rt.stepPhase - now + clip.currentStep, (double) length);
 
     if (now > before)
         takeClipStep (clip, arp, rt, host);
@@ -228,19 +228,19 @@ void runClipPlayerBlock (ClipPlayerState& clip, ArpState& arp, SequencerRuntime&
 void startClipAudition (const ClipPlayerState& clip, SequencerRuntime& rt, SequencerHost& host, int semitone,
                         float velocity, int lengthSteps) noexcept
 {
-    if (!clip.auditionOn)
+    if (! clip.auditionOn)
         return;
     const int previous = rt.auditionNote;
     if (previous >= 0)
         host.releaseVoicesPlaying (previous);
     const auto& slot = clip.activeSlotData();
     const int pitch = juce::jlimit (kMinSequencedNote, kMaxSequencedNote,
-                                    juce::jlimit (-kMaxOffset, kMaxOffset, semitone) +
-                                        juce::jlimit (-kMaxOffset, kMaxOffset, slot.transposeSemis) + kRecordBaseKey);
+                                    juce::jlimit (-kMaxOffset, kMaxOffset, semitone)
+                                        + juce::jlimit (-kMaxOffset, kMaxOffset, slot.transposeSemis) + kRecordBaseKey);
     host.startVoice (0, pitch, limitFinite (velocity, 0.1f, 1.0f), false, previous);
     rt.auditionNote = pitch;
     const double rate = juce::jmax (1.0, slot.getNominalStepRateHz());
-    rt.auditionRemaining = juce::jlimit (0.1, 4.0, (double)juce::jmax (lengthSteps, 1) / rate);
+    rt.auditionRemaining = juce::jlimit (0.1, 4.0, (double) juce::jmax (lengthSteps, 1) / rate);
 }
 
 void stopClipAudition (SequencerRuntime& rt, SequencerHost& host) noexcept

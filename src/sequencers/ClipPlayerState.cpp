@@ -175,10 +175,10 @@ ClipSlotData presetClip (int index, ClipPlayerState& player)
 
 double limitedRate (const ClipSlotData& clip, double syncedRate)
 {
-    if (!clip.bpmSync)
-        return limitFinite ((double)clip.rateHz, 0.5, 48.0);
+    if (! clip.bpmSync)
+        return limitFinite ((double) clip.rateHz, 0.5, 48.0);
     double rate =
-        syncedRate * kClipRateMultipliers[(size_t)juce::jlimit (0, kNumClipRateMults - 1, clip.rateMultIndex)];
+        syncedRate * kClipRateMultipliers[(size_t) juce::jlimit (0, kNumClipRateMults - 1, clip.rateMultIndex)];
     if (clip.triplet)
         rate *= 1.5;
     else if (clip.dotted)
@@ -201,15 +201,15 @@ double ClipSlotData::getNominalStepRateHz() const noexcept
 juce::String ClipSlotData::getRateString() const
 {
     if (bpmSync)
-        return kClipRateMultNames[(size_t)juce::jlimit (0, kNumClipRateMults - 1, rateMultIndex)];
-    return juce::String (limitFinite ((double)rateHz, 0.5, 48.0), 1) + " Hz";
+        return kClipRateMultNames[(size_t) juce::jlimit (0, kNumClipRateMults - 1, rateMultIndex)];
+    return juce::String (limitFinite ((double) rateHz, 0.5, 48.0), 1) + " Hz";
 }
 
 void ClipPlayerState::loadPreset (int index)
 {
     index = juce::jlimit (0, kNumClipPresets - 1, index);
     bankPresetIndex = index;
-    presetName = index == 0 ? juce::String() : juce::String (kClipPresetNames[(size_t)index]);
+    presetName = index == 0 ? juce::String() : juce::String (kClipPresetNames[(size_t) index]);
     launchQuantIndex = 3;
     retrig = false;
     veloTrig = false;
@@ -218,7 +218,7 @@ void ClipPlayerState::loadPreset (int index)
     const auto clip = presetClip (index, *this);
     for (auto& slot : slots)
         slot = clip;
-    if (!clip.notes.empty())
+    if (! clip.notes.empty())
     {
         slots[1].transposeSemis = 3;
         slots[2].transposeSemis = 5;
@@ -233,14 +233,14 @@ void ClipPlayerState::syncLegacyFields (bool withNotes) noexcept
 {
     const auto& clip = activeSlotData();
     legacyLengthSteps = clip.effectiveLength();
-    legacyRateHz = (float)clip.getNominalStepRateHz();
+    legacyRateHz = (float) clip.getNominalStepRateHz();
     if (withNotes)
         legacyNotes = clip.notes;
 }
 
 juce::String ClipPlayerState::getPresetDisplayName (int index)
 {
-    return juce::isPositiveAndBelow (index, kNumClipPresets) ? kClipPresetNames[(size_t)index] : kClipPresetNames[0];
+    return juce::isPositiveAndBelow (index, kNumClipPresets) ? kClipPresetNames[(size_t) index] : kClipPresetNames[0];
 }
 
 } // namespace Brimlark

@@ -99,10 +99,10 @@ struct ClipPlayerState
     float legacyRateHz = 8.0f;
     ClipNoteList legacyNotes;
 
-    ClipSlotData& activeSlotData() noexcept { return slots[(size_t)juce::jlimit (0, kNumClipSlots - 1, activeSlot)]; }
+    ClipSlotData& activeSlotData() noexcept { return slots[(size_t) juce::jlimit (0, kNumClipSlots - 1, activeSlot)]; }
     const ClipSlotData& activeSlotData() const noexcept
     {
-        return slots[(size_t)juce::jlimit (0, kNumClipSlots - 1, activeSlot)];
+        return slots[(size_t) juce::jlimit (0, kNumClipSlots - 1, activeSlot)];
     }
 
     void loadPreset (int index);

@@ -13,7 +13,7 @@ std::vector<int> patternOf (int shape, std::vector<int> played)
 {
     auto sorted = played;
     std::sort (sorted.begin(), sorted.end());
-    const auto p = buildArpPattern (shape, sorted.data(), played.data(), (int)played.size());
+    const auto p = buildArpPattern (shape, sorted.data(), played.data(), (int) played.size());
     return { p.values.begin(), p.values.begin() + p.length };
 }
 

@@ -68,14 +68,14 @@ TEST_P (ArpeggiatorGrid, StepsFollowTheTempoWithinTheBlockGrid)
     const auto [bpm, block] = GetParam();
     playHead.bpm = bpm;
     const double perStep = stepSamples (bpm);
-    play ((int)(perStep * 24.5), chord ({ C4, E4, G4 }), block);
+    play ((int) (perStep * 24.5), chord ({ C4, E4, G4 }), block);
     const auto ons = noteOns();
     ASSERT_EQ (ons.size(), 25u);
     for (size_t k = 0; k < ons.size(); ++k)
     {
-        const double ideal = ((double)k + 0.0001) * perStep;
-        EXPECT_LE ((double)ons[k].sample, ideal) << "step " << k;
-        EXPECT_GT ((double)ons[k].sample, ideal - block) << "step " << k;
+        const double ideal = ((double) k + 0.0001) * perStep;
+        EXPECT_LE ((double) ons[k].sample, ideal) << "step " << k;
+        EXPECT_GT ((double) ons[k].sample, ideal - block) << "step " << k;
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F (ArpeggiatorTest, WithoutAPlayHeadTempoTheClockRunsAt120)
     play (48000, chord ({ C4, E4, G4 }), 64);
     const auto ons = noteOns();
     ASSERT_GE (ons.size(), 5u);
-    EXPECT_NEAR ((double)(ons[4].sample - ons[0].sample), 4 * stepSamples (120.0), 64.0);
+    EXPECT_NEAR ((double) (ons[4].sample - ons[0].sample), 4 * stepSamples (120.0), 64.0);
 }
 
 struct ShapeCase
@@ -119,8 +119,8 @@ TEST_P (ArpeggiatorShapes, PlayTheirStepsInOrder)
     std::vector<TimedMidi> events;
     for (const int k : c.keys)
         events.push_back ({ 0, on (k) });
-    const int steps = c.stepsOfTime > 0 ? c.stepsOfTime : (int)c.expected.size();
-    play ((int)(stepSamples() * (double)steps), events, 64);
+    const int steps = c.stepsOfTime > 0 ? c.stepsOfTime : (int) c.expected.size();
+    play ((int) (stepSamples() * (double) steps), events, 64);
     EXPECT_EQ (stepsPlayed(), c.expected);
 }
 
@@ -207,10 +207,10 @@ TEST_F (ArpeggiatorTest, TranceGateSilencesItsOffSteps)
     slot().shape = kArpTranceGate;
     slot().transposeRange = 0;
     const double perStep = stepSamples();
-    play ((int)(perStep * 16), chord ({ C4, E4, G4 }), 64);
+    play ((int) (perStep * 16), chord ({ C4, E4, G4 }), 64);
     std::vector<int> heard (16, 0);
     for (const auto& n : noteOns())
-        heard[(size_t)std::lround ((double)n.sample / perStep)] = 1;
+        heard[(size_t) std::lround ((double) n.sample / perStep)] = 1;
     EXPECT_EQ (heard, (std::vector<int> { 1, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 1, 0, 1 }));
 }
 
@@ -218,10 +218,10 @@ TEST_F (ArpeggiatorTest, GateSetsHowLongEachNoteSounds)
 {
     slot().gatePct = 50.0f;
     const double perStep = stepSamples();
-    play ((int)(perStep * 6.2), chord ({ C4, E4, G4 }), 64);
+    play ((int) (perStep * 6.2), chord ({ C4, E4, G4 }), 64);
     std::vector<double> ons, offs;
     for (const auto& n : notes)
-        (n.on ? ons : offs).push_back ((double)n.sample);
+        (n.on ? ons : offs).push_back ((double) n.sample);
     ASSERT_GE (offs.size(), 5u);
     for (size_t k = 0; k < 5; ++k)
         EXPECT_NEAR (offs[k] - ons[k], 0.5 * perStep, 64.0) << "note " << k;
@@ -230,7 +230,7 @@ TEST_F (ArpeggiatorTest, GateSetsHowLongEachNoteSounds)
 TEST_F (ArpeggiatorTest, AFullGateReleasesEachNoteAtTheNextStep)
 {
     slot().gatePct = 100.0f;
-    play ((int)(stepSamples() * 4.2), chord ({ C4, E4, G4 }), 64);
+    play ((int) (stepSamples() * 4.2), chord ({ C4, E4, G4 }), 64);
     // Every note-off shares its block with the following note-on.
     std::vector<juce::int64> ons, offs;
     for (const auto& n : notes)
@@ -243,7 +243,7 @@ TEST_F (ArpeggiatorTest, AFullGateReleasesEachNoteAtTheNextStep)
 TEST_F (ArpeggiatorTest, GatesAboveAFullStepTieNotesUntilTheArpeggioStops)
 {
     slot().gatePct = 150.0f;
-    const int length = (int)(stepSamples() * 6.5);
+    const int length = (int) (stepSamples() * 6.5);
     play (length, { { 0, on (C4) }, { 0, on (E4) }, { 0, on (G4) } }, 64);
     int offs = 0;
     for (const auto& n : notes)
@@ -253,7 +253,7 @@ TEST_F (ArpeggiatorTest, GatesAboveAFullStepTieNotesUntilTheArpeggioStops)
     EXPECT_EQ (soundingVoices(), 1);
     // Tied notes move one running voice to the next pitch instead of starting it again: its
     // oscillator clock has run since the first step.
-    EXPECT_GT (processor->voices[0].oscTime[0], 6.0f * (float)stepSamples() / 48000.0f);
+    EXPECT_GT (processor->voices[0].oscTime[0], 6.0f * (float) stepSamples() / 48000.0f);
 
     play (512, { { length + 1, off (C4) }, { length + 1, off (E4) }, { length + 1, off (G4) } });
     EXPECT_GT (notes.size() - noteOns().size(), 0u) << "letting go ends the tied notes";
@@ -264,12 +264,12 @@ TEST_F (ArpeggiatorTest, SwingDelaysTheOffBeats)
 {
     processor->arp.swing = 0.5f;
     const double perStep = stepSamples();
-    play ((int)(perStep * 6.5), chord ({ C4, E4, G4 }), 32);
+    play ((int) (perStep * 6.5), chord ({ C4, E4, G4 }), 32);
     const auto ons = noteOns();
     ASSERT_GE (ons.size(), 5u);
     // On-beat to off-beat takes 1 + s/2 of a step, off-beat to on-beat 1 - s/2.
     for (size_t k = 0; k + 1 < 5; ++k)
-        EXPECT_NEAR ((double)(ons[k + 1].sample - ons[k].sample), perStep * (k % 2 == 0 ? 1.25 : 0.75), 64.0)
+        EXPECT_NEAR ((double) (ons[k + 1].sample - ons[k].sample), perStep * (k % 2 == 0 ? 1.25 : 0.75), 64.0)
             << "step " << k;
 }
 
@@ -277,7 +277,7 @@ TEST_F (ArpeggiatorTest, LatchKeepsPlayingAfterTheKeysAndANewChordReplacesIt)
 {
     processor->arp.latch = true;
     slot().transposeRange = 0;
-    const int step = (int)stepSamples();
+    const int step = (int) stepSamples();
     play (step * 4, { { 0, on (C4) }, { 0, on (E4) }, { 100, off (C4) }, { 100, off (E4) } }, 64);
     play (step * 3, { { step * 4, on (G4 + 12) } }, 64);
     const auto steps = stepsPlayed();
@@ -305,7 +305,7 @@ TEST_F (ArpeggiatorTest, AKeyAddedWithNoteRetriggerRestartsThePattern)
     processor->arp.retrigNote = true;
     processor->arp.launchQuantIndex = 0;
     slot().transposeRange = 0;
-    const int step = (int)stepSamples();
+    const int step = (int) stepSamples();
     // C E G plays C E; at the third step's time D joins and the pattern starts over from C.
     play (step * 5, { { 0, on (C4) }, { 0, on (E4) }, { 0, on (G4) }, { step * 2 + 100, on (62) } }, 64);
     const auto steps = stepsPlayed();
@@ -323,11 +323,11 @@ TEST_F (ArpeggiatorTest, AQuantisedRetriggerKeepsTheStepGrid)
     processor->arp.launchQuantIndex = 3;
     slot().transposeRange = 0;
     const double perStep = stepSamples();
-    play ((int)(perStep * 5.5), { { 0, on (C4) }, { 0, on (E4) }, { (int)(perStep * 2.3), on (62) } }, 64);
+    play ((int) (perStep * 5.5), { { 0, on (C4) }, { 0, on (E4) }, { (int) (perStep * 2.3), on (62) } }, 64);
     const auto ons = noteOns();
     ASSERT_GE (ons.size(), 5u);
     for (size_t k = 0; k < 5; ++k)
-        EXPECT_NEAR ((double)ons[k].sample, (double)k * perStep, 64.0) << "step " << k;
+        EXPECT_NEAR ((double) ons[k].sample, (double) k * perStep, 64.0) << "step " << k;
     EXPECT_EQ (ons[3].note, 60) << "the pattern restarted on the grid";
 }
 
@@ -339,8 +339,8 @@ TEST_F (ArpeggiatorTest, ChanceGivesTheSamePatternForTheSameSeed)
         notes.clear();
         position = 0;
         processor->seedRandomGenerators (99);
-        play ((int)(stepSamples() * 32), chord ({ C4, E4, G4 }), 256);
-        play (256, { { (int)position, off (C4) }, { (int)position, off (E4) }, { (int)position, off (G4) } });
+        play ((int) (stepSamples() * 32), chord ({ C4, E4, G4 }), 256);
+        play (256, { { (int) position, off (C4) }, { (int) position, off (E4) }, { (int) position, off (G4) } });
         std::vector<juce::int64> onsets;
         for (const auto& n : noteOns())
             onsets.push_back (n.sample);
@@ -358,14 +358,14 @@ TEST_F (ArpeggiatorTest, VelocityEnvelopeFallsTowardsItsTarget)
     arp.velocityEnabled = true;
     arp.velocityDecay = 0.5f;
     arp.velocityTarget = 0.2f;
-    play ((int)(stepSamples() * 6), chord ({ C4 }), 64);
+    play ((int) (stepSamples() * 6), chord ({ C4 }), 64);
     const auto ons = noteOns();
     ASSERT_GE (ons.size(), 5u);
     EXPECT_EQ (ons[0].velocity, 100);
     for (size_t k = 1; k < ons.size(); ++k)
     {
         EXPECT_LT (ons[k].velocity, ons[k - 1].velocity);
-        EXPECT_GT (ons[k].velocity, (int)(0.2f * 127));
+        EXPECT_GT (ons[k].velocity, (int) (0.2f * 127));
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F (ArpeggiatorTest, ThruAlsoSoundsTheKeysThemselves)
 TEST_F (ArpeggiatorTest, RenderedStepsSoundAtTheirPitches)
 {
     slot().gatePct = 90.0f;
-    const int step = (int)stepSamples();
+    const int step = (int) stepSamples();
     const auto audio = play (step * 6, chord ({ C4, E4, G4 }), 128);
     const double expected[] { 261.63, 329.63, 392.0, 523.25, 659.26, 783.99 };
     for (int k = 0; k < 6; ++k)

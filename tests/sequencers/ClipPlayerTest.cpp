@@ -14,7 +14,7 @@ struct PositionCase
 
 void PrintTo (const PositionCase& c, std::ostream* os)
 {
-    *os << kClipPlayModeNames[(size_t)c.playMode] << ", " << c.length << " steps";
+    *os << kClipPlayModeNames[(size_t) c.playMode] << ", " << c.length << " steps";
 }
 
 class ClipPositions : public ::testing::TestWithParam<PositionCase>
@@ -28,7 +28,7 @@ TEST_P (ClipPositions, FollowThePlayMode)
     slot.lengthSteps = c.length;
     juce::Random random (1);
     std::vector<int> got;
-    for (int step = 0; step < (int)c.expected.size(); ++step)
+    for (int step = 0; step < (int) c.expected.size(); ++step)
         got.push_back (clipPosition (c.playMode, step, slot.effectiveLength(), random));
     EXPECT_EQ (got, c.expected);
 }
@@ -60,7 +60,7 @@ struct RootCase
 
 void PrintTo (const RootCase& c, std::ostream* os)
 {
-    *os << kClipKbSpanNames[(size_t)c.kbSpanMode] << ", key " << c.key;
+    *os << kClipKbSpanNames[(size_t) c.kbSpanMode] << ", key " << c.key;
 }
 
 class ClipRoots : public ::testing::TestWithParam<RootCase>
@@ -101,7 +101,7 @@ protected:
     {
         std::vector<std::pair<int, int>> result;
         for (const auto& n : noteOns())
-            result.push_back ({ (int)std::lround ((double)n.sample / stepSamples()), n.note });
+            result.push_back ({ (int) std::lround ((double) n.sample / stepSamples()), n.note });
         return result;
     }
 };
@@ -109,7 +109,7 @@ protected:
 TEST_F (ClipPlayerTest, ALaunchedClipPlaysItsNotesAtItsStepsFromRoot48)
 {
     processor->launchClip (0);
-    play ((int)(stepSamples() * 16), {}, 64);
+    play ((int) (stepSamples() * 16), {}, 64);
     const std::vector<std::pair<int, int>> expected { { 0, 60 }, { 2, 67 },  { 3, 72 },  { 6, 63 },
                                                       { 8, 60 }, { 10, 70 }, { 12, 67 }, { 14, 65 } };
     EXPECT_EQ (notesByStep(), expected);
@@ -117,7 +117,7 @@ TEST_F (ClipPlayerTest, ALaunchedClipPlaysItsNotesAtItsStepsFromRoot48)
 
 TEST_F (ClipPlayerTest, AHeldKeyTransposesTheClipAndLettingGoStopsIt)
 {
-    const int step = (int)stepSamples();
+    const int step = (int) stepSamples();
     play (step * 4, { { 0, on (62) } }, 64); // root 62 - 12 = 50
     play (step * 4, { { step * 4, off (62) } }, 64);
     const auto ons = notesByStep();
@@ -135,10 +135,10 @@ TEST_F (ClipPlayerTest, NotesEndAfterTheirLengthTimesGateButNeverBefore015Steps)
     activeClip().notes.push_back ({ 8, 1, 7, 1.0f, 0.01f, 1.0f }); // 0.15 steps
     const double perStep = stepSamples();
     processor->launchClip (0);
-    play ((int)(perStep * 12), {}, 32);
+    play ((int) (perStep * 12), {}, 32);
     std::vector<double> ons, offs;
     for (const auto& n : notes)
-        (n.on ? ons : offs).push_back ((double)n.sample);
+        (n.on ? ons : offs).push_back ((double) n.sample);
     ASSERT_EQ (ons.size(), 2u);
     ASSERT_EQ (offs.size(), 2u);
     // The clock counts from the step's start, a hair before the block that played it.
@@ -154,7 +154,7 @@ TEST_F (ClipPlayerTest, PingPongPlaysItsWayBack)
     for (int s = 0; s < 4; ++s)
         activeClip().notes.push_back ({ s, 1, s, 1.0f, 0.5f, 1.0f });
     processor->launchClip (0);
-    play ((int)(stepSamples() * 10), {}, 64);
+    play ((int) (stepSamples() * 10), {}, 64);
     std::vector<int> heard;
     for (const auto& n : noteOns())
         heard.push_back (n.note - 48);
@@ -168,7 +168,7 @@ TEST_F (ClipPlayerTest, OneShotPlaysOnceThenWaitsForANewFirstKey)
     activeClip().notes.clear();
     for (int s = 0; s < 4; ++s)
         activeClip().notes.push_back ({ s, 1, s, 1.0f, 0.5f, 1.0f });
-    const int step = (int)stepSamples();
+    const int step = (int) stepSamples();
     play (step * 8, { { 0, on (60) } }, 64);
     EXPECT_EQ (noteOns().size(), 4u) << "once through while the key stays down";
     play (step * 3, { { step * 8, off (60) }, { step * 8 + 64, on (60) } }, 64);
@@ -200,7 +200,7 @@ TEST_F (ClipPlayerTest, RecordedKeysPlayBackAtTheirSteps)
     clip.loadPreset (1); // an empty clip
     clip.enabled = true;
     clip.recordOn = true;
-    const int step = (int)stepSamples();
+    const int step = (int) stepSamples();
     processor->launchClip (0);
     // Keys pressed a little after steps 1, 4 and 9 land on those steps.
     play (step * 12,
@@ -228,7 +228,7 @@ TEST_F (ClipPlayerTest, RecordedKeysPlayBackAtTheirSteps)
     play (step * 16, {}, 64);
     std::vector<std::pair<int, int>> heard;
     for (const auto& n : noteOns())
-        heard.push_back ({ (int)std::lround ((double)(n.sample - restart) / stepSamples()), n.note });
+        heard.push_back ({ (int) std::lround ((double) (n.sample - restart) / stepSamples()), n.note });
     EXPECT_EQ (heard, (std::vector<std::pair<int, int>> { { 1, 55 }, { 4, 67 }, { 9, 48 } }));
 }
 

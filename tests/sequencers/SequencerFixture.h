@@ -40,7 +40,7 @@ protected:
             juce::MidiBuffer midi;
             for (const auto& e : events)
                 if (e.sample >= position && e.sample < position + n)
-                    midi.addEvent (e.message, (int)(e.sample - position));
+                    midi.addEvent (e.message, (int) (e.sample - position));
             const auto block = renderBlock (n, midi);
             for (int ch = 0; ch < 2; ++ch)
                 out.copyFrom (ch, start, block, ch, 0, n);
