@@ -3,6 +3,7 @@
 
 #include "editor/BrimlarkAudioProcessorEditor.h"
 #include "presets/FactoryPresetBank.h"
+#include "presets/HostParameterCatalogue.h"
 
 namespace Brimlark
 {
@@ -33,7 +34,19 @@ BrimlarkAudioProcessor::BrimlarkAudioProcessor()
     programList = FactoryPresetBank::buildProgramList();
     for (int n = 0; n < kNumLfos; ++n)
         lfos[(size_t) n].setPresetShape (n % 6);
+    registerHostParameters();
     loadFactoryPreset (0);
+}
+
+void BrimlarkAudioProcessor::registerHostParameters()
+{
+    hostParameters.reserve (kNumHostParameters);
+    HostParameterRegistry registry (*this);
+    registerSynthParameters (registry);
+    registerEffectParameters (registry);
+    registerSequencerParameters (registry);
+    registerModulationSlotParameters (registry);
+    jassert (hostParameters.size() == (size_t) kNumHostParameters);
 }
 
 BrimlarkAudioProcessor::~BrimlarkAudioProcessor() = default;

@@ -15,6 +15,7 @@
 #include "engine/ModulationSlot.h"
 #include "engine/OutputStage.h"
 #include "engine/SynthEnums.h"
+#include "presets/BrimlarkHostParameter.h"
 #include "sequencers/ArpState.h"
 #include "sequencers/ClipPlayerState.h"
 #include "sequencers/SequencerHost.h"
@@ -28,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace Brimlark
 {
@@ -222,6 +224,9 @@ public:
     std::array<float, kScopeSize> scopeRing {};
     int scopeWritePos = 0;
 
+    // ---- Host parameters, in host index order (owned by the framework; the audio code never reads this)
+    std::vector<BrimlarkHostParameter*> hostParameters;
+
     // ---- Editor view state that outlives the editor
     int editorPage = 0;
     int editorOverlay = 0;
@@ -233,6 +238,8 @@ private:
     // Per-block peaks of every strip, turned into the decaying meters at the block's end.
     using StripPeaks = std::array<StereoPair, kNumMixerChannels>;
 
+    // Creates the whole host parameter catalogue; once, from the constructor.
+    void registerHostParameters();
     void resetVoices();
     void resetEngineRecords();
     void mergeKeyboard (juce::MidiBuffer& midi, int numSamples);

@@ -29,7 +29,7 @@ void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
 {
     auto& bus = p.fxBuses[(size_t) r.nextInt (kNumFXBuses)];
     auto& lfo = p.lfos[(size_t) r.nextInt (kNumLfos)];
-    switch (r.nextInt (18))
+    switch (r.nextInt (19))
     {
         case 0:
         case 1: bus.addUnitToChain ((FXUnitType) r.nextInt ({ -1, kNumFXUnitTypes + 1 }), r.nextBool()); break;
@@ -101,6 +101,13 @@ void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
                 clip.notes.erase ((std::size_t) r.nextInt ((int) clip.notes.size() + 1));
             if (! clip.notes.empty())
                 editorStore (clip.notes[(std::size_t) r.nextInt ((int) clip.notes.size())].stepStart, r.nextInt (16));
+            break;
+        }
+        case 17:
+        {
+            // A host moving its parameter controls, any of them, to any position.
+            auto& params = p.hostParameters;
+            params[(size_t) r.nextInt ((int) params.size())]->setValue (r.nextFloat());
             break;
         }
         case 16:

@@ -371,5 +371,29 @@ TEST_F (NoAllocationTest, ProcessBlockNeitherAllocatesNorFreesWhileEveryFeatureR
     EXPECT_EQ (total, 0);
 }
 
+TEST_F (NoAllocationTest, HostWritesToEveryParameterNeitherAllocateNorFree)
+{
+    // Hosts deliver automation on the audio thread, between and around the blocks.
+    loadEverything (*processor);
+    juce::Random r (5);
+    int total = 0;
+    for (int round = 0; round < 6; ++round)
+    {
+        for (auto* p : processor->hostParameters)
+        {
+            const float v = round == 0 ? 0.0f : (round == 1 ? 1.0f : r.nextFloat());
+            heapCalls.store (0);
+            countingOnThisThread = true;
+            p->setValue (v);
+            countingOnThisThread = false;
+            EXPECT_EQ (heapCalls.load(), 0) << p->getParameterID();
+            total += heapCalls.load();
+        }
+        auto midi = stepMidi (round);
+        total += countedBlock (midi);
+    }
+    EXPECT_EQ (total, 0);
+}
+
 } // namespace
 } // namespace Brimlark::testing

@@ -233,6 +233,39 @@ TEST_F (StressTest, SequencersUnderHostileSettingsTempiAndBlockLengths)
     }
 }
 
+TEST_F (StressTest, HostileHostWritesBetweenBlocksStayInsideTheClip)
+{
+    loadSanePatch (*processor);
+    const auto sane = captureSettings (*processor);
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float hostile[] { nan, inf, -inf, 1.0e30f, -1.0e30f, 1.5f, -0.5f };
+    auto& params = processor->hostParameters;
+
+    const int numSeeds = juce::SystemStats::getEnvironmentVariable ("BRIMLARK_STRESS_SEEDS", "16").getIntValue();
+    for (juce::int64 seed = 1; seed <= numSeeds; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        juce::Random r (seed);
+        for (int block = 0; block < kHostileBlocks; ++block)
+        {
+            for (int w = r.nextInt (200); --w >= 0;)
+            {
+                auto* p = params[(size_t) r.nextInt ((int) params.size())];
+                p->setValue (r.nextBool() ? hostile[r.nextInt ((int) std::size (hostile))] : r.nextFloat());
+            }
+            const int n = r.nextInt ({ 1, kMaxBlock + 1 });
+            const auto b = renderBlock (n, randomMidi (r, n));
+            ASSERT_EQ (firstBadSample (b), -1) << "block " << block;
+        }
+        restoreSettings (*processor, sane);
+        render (kSettleSamples, { { 0, juce::MidiMessage::allNotesOff (1) } });
+        juce::AudioBuffer<float> out;
+        EXPECT_GT (heldNoteRms (out), 0.01) << "a plain note sounds again";
+        EXPECT_TRUE (runTimeFieldsAreFinite (*processor));
+        render (kSettleSamples, { { 0, juce::MidiMessage::allNotesOff (1) } });
+    }
+}
+
 // Faults the stress run found, one hostile value each: before the fix, the value pushed an
 // enormous but finite signal into the effect buses, whose delay lines and reverb then held it
 // pinned at the clip long after the setting was sane again.
