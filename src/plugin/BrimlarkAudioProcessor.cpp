@@ -7,11 +7,6 @@
 
 namespace Brimlark
 {
-namespace
-{
-const std::array<const char*, kNumMacros> kDefaultMacroNames { "MORPH", "TONE", "SPACE", "GRIT", "STACK", "SUB", "FLUX", "FX MIX" };
-} // namespace
-
 BrimlarkAudioProcessor::BrimlarkAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
@@ -103,80 +98,6 @@ void BrimlarkAudioProcessor::resetVoices()
 {
     for (auto& voice : voices)
         voice.reset();
-}
-
-void BrimlarkAudioProcessor::resetEngineRecords()
-{
-    global = {};
-    oscs = defaultMainOscStates();
-    sub = {};
-    noise = {};
-    for (auto& f : filters)
-        f = {};
-    filters[0].routeOscA = true; // WAVE A feeds filter 1
-    for (auto& e : envelopes)
-        e = {};
-    envelopeZoom.fill (1.0f);
-
-    for (auto& lfo : lfos)
-    {
-        // The editor's MONO toggle and chaosB survive a reset; everything else starts over.
-        const bool mono = lfo.mono;
-        const float chaosB = lfo.chaosB;
-        lfo = {};
-        lfo.mono = mono;
-        lfo.chaosB = chaosB;
-    }
-    for (int i = 0; i < kNumMacros; ++i)
-    {
-        macroValues[(size_t) i] = 0.0f;
-        macroNames[(size_t) i] = kDefaultMacroNames[(size_t) i];
-    }
-    for (auto& slot : modSlots)
-        slot = {};
-    for (int c = 0; c < kNumMixerChannels; ++c)
-    {
-        auto& strip = mixerStrips[(size_t) c];
-        strip = {};
-        strip.name = getMixerChannelName (c);
-        strip.dest = (int) (c == kChannelOscA ? RouteDest::Filter1 : RouteDest::MainBus);
-    }
-    for (int b = 0; b < kNumFXBuses; ++b)
-        fxBuses[(size_t) b].resetToDefaultChain (b);
-    masterEQ.bands = kFlatNeutralBands;
-
-    // The sequencers get their first presets, prepared but off.
-    arp.loadPreset (0);
-    arp.enabled = false;
-    clip.loadPreset (0);
-    clip.enabled = false;
-}
-
-void BrimlarkAudioProcessor::loadFactoryPreset (int index)
-{
-    index = juce::jlimit (0, juce::jmax (0, programList.size() - 1), index);
-    isUserPreset = false;
-    presetIndex = index;
-
-    if (index > 0)
-    {
-        const int n = index - 1;
-        const int category = n / FactoryPresetBank::kPresetsPerCategory;
-        presetName = FactoryPresetBank::getRawPresetName (n);
-        categoryName = FactoryPresetBank::getCategoryTitle (category);
-        description = FactoryPresetBank::getSubBankTitle (category, (n / 8) % FactoryPresetBank::kSubBanksPerCategory);
-    }
-    else
-    {
-        presetName = FactoryPresetBank::kInitPresetName;
-        categoryName = "Init / Default";
-        description = "Clean Sawtooth Init";
-    }
-
-    resetEngineRecords();
-    for (auto& bus : fxBuses)
-        bus.syncUnitsToFirstInstances();
-    zonesDirty.store (true);
 }
 
 } // namespace Brimlark

@@ -36,6 +36,8 @@ namespace Brimlark
 
 constexpr int kNumVoices = 16;
 constexpr int kNumMacros = 8;
+constexpr std::array<const char*, kNumMacros> kDefaultMacroNames { "MORPH", "TONE", "SPACE", "GRIT",
+                                                                   "STACK", "SUB",  "FLUX",  "FX MIX" };
 constexpr int kControlInterval = 8; // samples between modulation updates
 // Samples the voices render in one go: one control step, or several in a row while nothing the
 // steps work out can change (see quietRunSamples). A run's scratch lives on the audio thread's
@@ -146,8 +148,10 @@ public:
     // The sequencers' run-time state: held notes, clock, sounding notes and this block's MIDI.
     const SequencerRuntime& getSequencerRuntime() const noexcept { return sequencer; }
 
-    // Factory programs: 0 is the init program.
+    // Factory programs: 0 is the init program. Resets every engine record, then plays the recipe.
     void loadFactoryPreset (int index);
+    // The header's preset text: the user preset's name, or the factory program's list entry.
+    juce::String getActivePresetDisplayName() const;
 
     // State document.
     std::unique_ptr<juce::XmlElement> createPresetXml() const;
@@ -175,6 +179,7 @@ public:
     // ---- Preset identity
     bool isUserPreset = false;
     int presetIndex = 0;
+    int userPresetIndex = -1; // the active entry of the user preset list, -1 for none
     juce::String presetName, packName, categoryName, authorName, description;
 
     // ---- Wavetables and noise samples

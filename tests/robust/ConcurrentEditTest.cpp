@@ -24,12 +24,29 @@ template <typename T>
     field = value;
 }
 
+// A document of a sound that uses every part of the engine, and its state blob, made once.
+const juce::XmlElement& busyDocument()
+{
+    static const auto document = []
+    {
+        BrimlarkAudioProcessor p;
+        p.loadFactoryPreset (3);
+        p.fxBuses[0].mountAllEffects();
+        p.fxBuses[1].applyChainPreset (4);
+        for (auto& osc : p.oscs)
+            osc.enabled = true;
+        p.clip.enabled = true;
+        return p.createPresetXml();
+    }();
+    return *document;
+}
+
 // One random edit of the kind the editor, a host or a preset load makes on the message thread.
 void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
 {
     auto& bus = p.fxBuses[(size_t) r.nextInt (kNumFXBuses)];
     auto& lfo = p.lfos[(size_t) r.nextInt (kNumLfos)];
-    switch (r.nextInt (19))
+    switch (r.nextInt (20))
     {
         case 0:
         case 1: bus.addUnitToChain ((FXUnitType) r.nextInt ({ -1, kNumFXUnitTypes + 1 }), r.nextBool()); break;
@@ -103,6 +120,31 @@ void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
                 editorStore (clip.notes[(std::size_t) r.nextInt ((int) clip.notes.size())].stepStart, r.nextInt (16));
             break;
         }
+        case 18:
+            // A host restoring a project, a preset opened, a program chosen: each takes about a
+            // millisecond, so they come now and then among the quick edits.
+            if (r.nextInt (6) != 0)
+            {
+                editorStore (p.macroValues[(size_t) r.nextInt (kNumMacros)], r.nextFloat());
+                break;
+            }
+            switch (r.nextInt (3))
+            {
+                case 0:
+                    p.loadPresetFromXml (busyDocument());
+                    break;
+                case 1:
+                {
+                    juce::MemoryBlock blob;
+                    juce::AudioProcessor::copyXmlToBinary (busyDocument(), blob);
+                    p.setStateInformation (blob.getData(), (int) blob.getSize());
+                    break;
+                }
+                default:
+                    p.setCurrentProgram (r.nextInt (257));
+                    break;
+            }
+            break;
         case 17:
         {
             // A host moving its parameter controls, any of them, to any position.

@@ -68,6 +68,12 @@ TEST (RenderArguments, BadInputGivesOneClearLine)
         { args ({ "--notes", "60:0:1", "-o", "x.wav", "--format", "16" }), "--format" },
         { args ({ "--notes", "60:0:1", "-o", "x.wav", "--loud", "1" }), "unknown option" },
         { args ({ "--notes", "60:0:1", "-o" }), "missing value" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--program", "257" }), "--program" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--program", "one" }), "--program" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--program", "2", "--preset", "a.xml" }),
+          "--preset or --program" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--seed", "1.5" }), "--seed" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--seed", "99999999999999999999" }), "--seed" },
     };
     for (const auto& c : cases)
     {
@@ -123,6 +129,31 @@ TEST_F (RenderCommandFiles, WritesAWavOfTheRequestedLengthAndFormat)
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->bitsPerSample, 24u);
     EXPECT_EQ (reader->lengthInSamples, 22050);
+}
+
+TEST_F (RenderCommandFiles, ASavedSoundRendersTheSameSamplesFromItsDocument)
+{
+    const auto first = folder.getChildFile ("first.wav"), second = folder.getChildFile ("second.wav");
+    const auto preset = folder.getChildFile ("sound.xml");
+    const auto path = [] (const juce::File& f) { return f.getFullPathName().toRawUTF8(); };
+    ASSERT_EQ (runRenderCommand (args ({ "--program", "40", "--notes", "60:0:0.3,67:0.1:0.3", "--seconds", "0.6",
+                                         "--seed", "11", "--save-preset", path (preset), "-o", path (first) })),
+               0);
+    ASSERT_TRUE (preset.existsAsFile());
+    ASSERT_EQ (runRenderCommand (args ({ "--preset", path (preset), "--notes", "60:0:0.3,67:0.1:0.3", "--seconds",
+                                         "0.6", "--seed", "11", "-o", path (second) })),
+               0);
+    juce::MemoryBlock a, b;
+    ASSERT_TRUE (first.loadFileAsData (a));
+    ASSERT_TRUE (second.loadFileAsData (b));
+    EXPECT_TRUE (a == b) << "the same sound and seed give the same file";
+
+    // A document that is not ours is refused before anything is written.
+    const auto other = folder.getChildFile ("other.xml"), out = folder.getChildFile ("refused.wav");
+    other.replaceWithText ("<SomethingElse/>");
+    EXPECT_EQ (runRenderCommand (args ({ "--preset", path (other), "--notes", "60:0:1", "-o", path (out) })),
+               kRenderBadInput);
+    EXPECT_FALSE (out.exists());
 }
 
 TEST (OfflineRenderer, AutomaticLengthEndsAfterTheLastEventOnceSilent)

@@ -2,6 +2,7 @@
 #include "render/RenderCommand.h"
 
 #include "plugin/BrimlarkAudioProcessor.h"
+#include "presets/PresetDocument.h"
 #include "render/OfflineRenderer.h"
 #include "render/RenderOptions.h"
 
@@ -18,6 +19,33 @@ int failWith (const juce::String& message)
     return kRenderBadInput;
 }
 
+// The sound to render: a factory program or a preset document, then the seed. Returns an error
+// line, or nothing.
+juce::String prepareSound (BrimlarkAudioProcessor& processor, const RenderOptions& options)
+{
+    if (options.program.has_value())
+        processor.setCurrentProgram (*options.program);
+    if (options.presetPath.isNotEmpty())
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.presetPath);
+        if (! file.existsAsFile())
+            return "cannot read preset " + file.getFullPathName() + ": no such file";
+        const auto xml = readPresetFile (file);
+        if (xml == nullptr || ! processor.loadPresetFromXml (*xml))
+            return "cannot read preset " + file.getFullPathName() + ": not a Brimlark preset document";
+    }
+    if (options.seed.has_value())
+        processor.seedRandomGenerators (*options.seed);
+    return {};
+}
+
+// Writes the document of the processor's sound next to `target` first, then moves it over.
+bool savePreset (const BrimlarkAudioProcessor& processor, const juce::File& target)
+{
+    const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    const auto xml = processor.createPresetXml();
+    return xml != nullptr && xml->writeTo (temp.getFile()) && temp.overwriteTargetFileWithTemporary();
+}
 } // namespace
 
 int runRenderCommand (const juce::StringArray& args)
@@ -49,6 +77,17 @@ int runRenderCommand (const juce::StringArray& args)
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.outputPath);
     if (! target.getParentDirectory().isDirectory())
         return failWith ("cannot write " + target.getFullPathName() + ": no such folder");
+
+    auto processor = std::make_unique<BrimlarkAudioProcessor>();
+    if (const auto error = prepareSound (*processor, options); error.isNotEmpty())
+        return failWith (error);
+    // The document is written before the audio, so a render never leaves a WAV without it.
+    if (options.savePresetPath.isNotEmpty())
+    {
+        const auto presetTarget = juce::File::getCurrentWorkingDirectory().getChildFile (options.savePresetPath);
+        if (! presetTarget.getParentDirectory().isDirectory() || ! savePreset (*processor, presetTarget))
+            return failWith ("cannot write " + presetTarget.getFullPathName());
+    }
 
     // Written next to the target and moved over it only once complete, so a failed render
     // leaves no file behind and never damages an existing one.
@@ -82,7 +121,6 @@ int runRenderCommand (const juce::StringArray& args)
     };
 
     bool writeOk = true;
-    auto processor = std::make_unique<BrimlarkAudioProcessor>();
     const auto stats = renderSequence (*processor, events, settings,
                                        [&] (const juce::AudioBuffer<float>& block, int n) {
                                            writeOk = writeOk && writer->writeFromAudioSampleBuffer (block, 0, n);

@@ -30,7 +30,8 @@ std::optional<int> parseInteger (const juce::String& text)
 juce::String renderUsage()
 {
     return "usage: brimlark-render (--midi FILE.mid | --notes LIST) -o OUT.wav [--rate HZ] [--block N] "
-           "[--tempo BPM] [--seconds S] [--format float|24]";
+           "[--tempo BPM] [--seconds S] [--format float|24] [--preset FILE | --program N] [--save-preset FILE] "
+           "[--seed N]";
 }
 
 std::optional<std::vector<RenderNote>> parseNoteList (const juce::String& text, juce::String& error)
@@ -183,6 +184,24 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             else
                 return fail ("bad --format \"" + value + "\": expected float or 24");
         }
+        else if (a == "--preset")
+            o.presetPath = value;
+        else if (a == "--program")
+        {
+            const auto v = parseInteger (value);
+            if (! v || *v < 0 || *v > 256)
+                return fail ("bad --program \"" + value + "\": expected 0-256");
+            o.program = *v;
+        }
+        else if (a == "--save-preset")
+            o.savePresetPath = value;
+        else if (a == "--seed")
+        {
+            const auto t = value.trim();
+            if (t.isEmpty() || ! t.containsOnly ("0123456789-") || t.length() > 18)
+                return fail ("bad --seed \"" + value + "\": expected an integer");
+            o.seed = t.getLargeIntValue();
+        }
         else
             return fail ("unknown option " + a + "; " + renderUsage());
     }
@@ -191,6 +210,8 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
         return fail ("give exactly one of --midi or --notes; " + renderUsage());
     if (o.outputPath.isEmpty())
         return fail ("missing -o OUT.wav; " + renderUsage());
+    if (o.presetPath.isNotEmpty() && o.program.has_value())
+        return fail ("give at most one of --preset or --program; " + renderUsage());
     if (haveNotes)
     {
         juce::String error;
