@@ -40,7 +40,7 @@ void addArpSlotInt (HostParameterRegistry& r, ArpState& arp, const juce::String&
     const auto* a = &arp;
     r.addGenericParam (
         id, name, label, defaultNormalised,
-        [a, field, span, offset] { return (float) (a->activeSlotParams().*field + offset) / (float) span; },
+        [a, field, span, offset] { return (float) ((double) (a->activeSlotParams().*field) + offset) / (float) span; },
         [&arp, field, span, offset] (float v)
         {
             const int value =
@@ -71,7 +71,7 @@ void addClipSlotIndex (HostParameterRegistry& r, ClipPlayerState& clip, const ju
     const auto* c = &clip;
     r.addGenericParam (
         id, name, label, defaultNormalised,
-        [c, field, n, offset] { return (float) (c->activeSlotData().*field + offset) / (float) n; },
+        [c, field, n, offset] { return (float) ((double) (c->activeSlotData().*field) + offset) / (float) n; },
         [&clip, field, n, offset] (float v)
         {
             const int value = juce::jlimit (-offset, n - offset, juce::roundToInt ((float) n * v - (float) offset));
@@ -181,7 +181,7 @@ void registerClipPlayer (HostParameterRegistry& r, ClipPlayerState& clip)
     r.addIntParam ("clip_launch_quant", "Clip Launch Quant", {}, clip.launchQuantIndex, 0, 7, 3);
     r.addGenericParam (
         "clip_length", "Clip Length Steps", "steps", 0.42857143f,
-        [c] { return (float) (c->activeSlotData().lengthSteps - kMinClipLength) / 28.0f; },
+        [c] { return (float) ((double) c->activeSlotData().lengthSteps - kMinClipLength) / 28.0f; },
         [&clip] (float v)
         {
             // Clips keep an even number of steps.

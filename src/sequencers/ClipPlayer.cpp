@@ -117,7 +117,9 @@ void recordClipNote (ClipPlayerState& clip, int key, int velocity) noexcept
 {
     auto& slot = clip.activeSlotData();
     const int length = slot.effectiveLength();
-    const int p = juce::jlimit (0, length - 1, ((clip.currentStep % length) + length) % length);
+    // Any stored step and length: the arithmetic is wide enough for both at their limits.
+    const auto wrapped = ((std::int64_t) clip.currentStep % length + length) % length;
+    const int p = juce::jlimit (0, length - 1, (int) wrapped);
     if (clip.extendOn && p >= length - 2 && slot.lengthSteps <= kMaxRecordedClipLength - 1)
         slot.lengthSteps = juce::jmin (slot.lengthSteps + 4, kMaxRecordedClipLength);
     const int semitone = juce::jlimit (0, kMaxRecordedSemitone, key - kRecordBaseKey);
@@ -177,9 +179,9 @@ int clipPosition (int playMode, int c, int length, juce::Random& random) noexcep
             return random.nextInt (length);
         case kClipPingPong:
         {
-            const int period = 2 * length - 2;
-            const int q = c % period;
-            return q < length ? q : period - q;
+            const auto period = 2 * (std::int64_t) length - 2;
+            const auto q = c % period;
+            return (int) (q < length ? q : period - q);
         }
         case kClipOneShot:
             return c < length ? wrapped : -1;
