@@ -2,7 +2,9 @@
 #include "wavetables/WavetableBank.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace Brimlark
 {
@@ -55,6 +57,9 @@ std::unique_ptr<FactoryContent> buildFactoryContent()
     auto content = std::make_unique<FactoryContent>();
     buildFactoryTables (content->tables);
     buildFactoryNoises (content->noises);
+    content->bands.reserve (content->tables.size());
+    for (const auto& table : content->tables)
+        content->bands.push_back (buildBandLimitedTable (table));
     return content;
 }
 
@@ -74,7 +79,10 @@ WavetableBank::WavetableBank()
     const FactoryContent& factory = sharedFactoryContent();
     const int factoryCount = std::min ((int) factory.tables.size(), kMaxTables);
     for (int t = 0; t < factoryCount; ++t)
+    {
         tableSlots[(size_t) t].store (&factory.tables[(size_t) t], std::memory_order_relaxed);
+        bandSlots[(size_t) t].store (factory.bands[(size_t) t].get(), std::memory_order_relaxed);
+    }
     for (size_t n = 0; n < (size_t) kNoiseCount; ++n)
         noiseSlots[n].store (&factory.noises[n], std::memory_order_relaxed);
     numTables.store (factoryCount, std::memory_order_release);
@@ -84,6 +92,40 @@ WavetableBank::WavetableBank()
 }
 
 WavetableBank::~WavetableBank() = default;
+
+void WavetableBank::tableChanged (int tableIndex)
+{
+    if (getNumTables() == 0)
+        return;
+    const auto t = (size_t) resolveTableIndex (tableIndex);
+    auto rebuilt = buildBandLimitedTable (table ((int) t));
+    bandSlots[t].store (rebuilt.get(), std::memory_order_seq_cst);
+    // Read after the store: a block that started later loads the new versions.
+    const unsigned epoch = audioEpoch.load (std::memory_order_seq_cst);
+    if (ownBands[t] != nullptr)
+        retiredBands.push_back ({ std::move (ownBands[t]), epoch });
+    ownBands[t] = std::move (rebuilt);
+    markContentEdited();
+    // A handful may wait for a block to end; more than that means blocks are being held up, so
+    // wait for them rather than let replaced versions pile up.
+    constexpr size_t kMaxRetired = 4;
+    freeRetiredBands (retiredBands.size() > kMaxRetired);
+}
+
+void WavetableBank::freeRetiredBands (bool waitForAll)
+{
+    // Replaced at an even epoch, no block was reading; at an odd one, the block then running may
+    // still read until the epoch moves on.
+    const auto safe = [this] (const RetiredBands& r)
+    { return (r.epoch & 1u) == 0 || audioEpoch.load (std::memory_order_seq_cst) != r.epoch; };
+    for (;;)
+    {
+        std::erase_if (retiredBands, safe);
+        if (! waitForAll || retiredBands.empty())
+            return;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
 
 const NoiseSampleData& WavetableBank::noise (int noiseIndex) const noexcept
 {

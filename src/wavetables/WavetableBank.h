@@ -1,6 +1,7 @@
 // The one store of wavetables and noise samples, with the sampling every oscillator reads through.
 #pragma once
 
+#include "wavetables/BandLimitedTable.h"
 #include "wavetables/TableGeometry.h"
 
 #include <juce_core/juce_core.h>
@@ -60,6 +61,7 @@ struct FactoryContent
 {
     std::vector<TableData> tables;
     std::array<NoiseSampleData, kNoiseCount> noises {};
+    std::vector<std::unique_ptr<BandLimitedTable>> bands; // one per table, in table order
 };
 
 // Fills a factory content from the recipes (what sharedFactoryContent builds once).
@@ -105,6 +107,25 @@ public:
     unsigned getContentGeneration() const noexcept { return contentGeneration.load (std::memory_order_acquire); }
     void markContentEdited() noexcept { contentGeneration.fetch_add (1, std::memory_order_acq_rel); }
 
+    // The band-limited versions of a table (same index rule), or nullptr while it has none (a
+    // table appended and not yet announced with tableChanged): readers then use the table itself.
+    // Audio thread: only between beginAudioRead and endAudioRead.
+    const BandLimitedTable* bandLimited (int tableIndex) const noexcept
+    {
+        return bandSlots[(size_t) resolveTableIndex (tableIndex)].load (std::memory_order_acquire);
+    }
+
+    // Table N changed (edited, imported, replaced): rebuilds its band-limited versions here and hands
+    // them to the audio thread in one pointer store; the versions they replace are freed once no
+    // audio block that may have read them is still running. Message thread only; call it after
+    // writing the table's frames (it also counts as a content change).
+    void tableChanged (int tableIndex);
+
+    // The audio thread brackets every block that reads band-limited versions with these, so
+    // tableChanged knows when replaced versions are no longer read.
+    void beginAudioRead() noexcept { audioEpoch.fetch_add (1, std::memory_order_seq_cst); }
+    void endAudioRead() noexcept { audioEpoch.fetch_add (1, std::memory_order_seq_cst); }
+
     // Whether the table is still the shared factory one.
     bool isSharedFactoryTable (int tableIndex) const noexcept;
 
@@ -142,6 +163,20 @@ private:
     std::array<std::atomic<const NoiseSampleData*>, kNoiseCount> noiseSlots {};
     std::vector<std::unique_ptr<TableData>> ownTables;
     std::vector<std::unique_ptr<NoiseSampleData>> ownNoises;
+
+    // Band-limited versions: each place points at a shared factory one, at one of ownBands, or is
+    // empty. Replaced own versions wait in retiredBands until the audio epoch shows that no block
+    // which could have loaded them is still running.
+    std::array<std::atomic<const BandLimitedTable*>, kMaxTables> bandSlots {};
+    std::array<std::unique_ptr<BandLimitedTable>, kMaxTables> ownBands;
+    struct RetiredBands
+    {
+        std::unique_ptr<BandLimitedTable> bands;
+        unsigned epoch = 0; // audioEpoch when it was replaced
+    };
+    std::vector<RetiredBands> retiredBands;
+    std::atomic<unsigned> audioEpoch { 0 }; // odd while an audio block reads
+    void freeRetiredBands (bool waitForAll);
 };
 
 } // namespace Brimlark
