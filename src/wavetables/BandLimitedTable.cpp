@@ -52,11 +52,12 @@ public:
             for (int start = 0; start < kSize; start += 2 * half)
                 for (int k = 0; k < half; ++k)
                 {
-                    Complex w = twiddles[(size_t) (k * stride)];
-                    if (inverse)
-                        w = std::conj (w);
+                    // Written out: std::complex's product guards against infinities at some cost.
+                    const Complex w = twiddles[(size_t) (k * stride)];
+                    const float wr = w.real(), wi = inverse ? -w.imag() : w.imag();
+                    const Complex x = data[start + k + half];
+                    const Complex b (x.real() * wr - x.imag() * wi, x.real() * wi + x.imag() * wr);
                     const Complex a = data[start + k];
-                    const Complex b = data[start + k + half] * w;
                     data[start + k] = a + b;
                     data[start + k + half] = a - b;
                 }
@@ -86,7 +87,8 @@ void spectraOf (const float* a, const float* b, Complex* spectrumA, Complex* spe
         const Complex x = z[(size_t) k];
         const Complex y = std::conj (z[(size_t) ((kSize - k) % kSize)]);
         spectrumA[k] = 0.5f * (x + y);
-        spectrumB[k] = Complex (0.0f, -0.5f) * (x - y);
+        const Complex d = x - y;
+        spectrumB[k] = Complex (0.5f * d.imag(), -0.5f * d.real()); // (x - y) / 2i
     }
 }
 
@@ -94,20 +96,22 @@ void spectraOf (const float* a, const float* b, Complex* spectrumA, Complex* spe
 void cyclesOf (const Complex* spectrumA, int harmonicsA, float* a, const Complex* spectrumB, int harmonicsB, float* b)
 {
     std::array<Complex, kSize> z {};
-    const auto place = [&z] (const Complex* spectrum, int harmonics, Complex factor)
+    // The second cycle goes into the imaginary part: i times its spectrum.
+    const auto place = [&z] (const Complex* spectrum, int harmonics, bool imaginary)
     {
-        z[0] += factor * spectrum[0];
+        const auto times = [imaginary] (Complex c) { return imaginary ? Complex (-c.imag(), c.real()) : c; };
+        z[0] += times (spectrum[0]);
         for (int k = 1; k <= harmonics && k < kSize / 2; ++k)
         {
-            z[(size_t) k] += factor * spectrum[k];
-            z[(size_t) (kSize - k)] += factor * std::conj (spectrum[k]);
+            z[(size_t) k] += times (spectrum[k]);
+            z[(size_t) (kSize - k)] += times (std::conj (spectrum[k]));
         }
         if (harmonics >= kSize / 2)
-            z[kSize / 2] += factor * spectrum[kSize / 2];
+            z[kSize / 2] += times (spectrum[kSize / 2]);
     };
-    place (spectrumA, harmonicsA, Complex (1.0f, 0.0f));
+    place (spectrumA, harmonicsA, false);
     if (b != nullptr)
-        place (spectrumB, harmonicsB, Complex (0.0f, 1.0f));
+        place (spectrumB, harmonicsB, true);
     cycleTransform().run (z.data(), true);
     constexpr float scale = 1.0f / (float) kSize;
     for (int i = 0; i < kSize; ++i)
