@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace Brimlark
@@ -57,9 +58,6 @@ std::unique_ptr<FactoryContent> buildFactoryContent()
     auto content = std::make_unique<FactoryContent>();
     buildFactoryTables (content->tables);
     buildFactoryNoises (content->noises);
-    content->bands.reserve (content->tables.size());
-    for (const auto& table : content->tables)
-        content->bands.push_back (buildBandLimitedTable (table));
     return content;
 }
 
@@ -70,6 +68,55 @@ const FactoryContent& sharedFactoryContent()
     return *content;
 }
 
+namespace
+{
+// The factory tables' band-limited versions, built on a thread of their own and published one table
+// at a time. The thread is joined when the process (or the plug-in library) unloads.
+class SharedFactoryBands
+{
+public:
+    SharedFactoryBands()
+        : builder ([this]
+                   {
+                       const auto& tables = sharedFactoryContent().tables;
+                       for (size_t t = 0; t < tables.size() && t < (size_t) kMaxTables; ++t)
+                       {
+                           storage[t] = buildBandLimitedTable (tables[t]);
+                           published[t].store (storage[t].get(), std::memory_order_release);
+                       }
+                   })
+    {
+    }
+    ~SharedFactoryBands() { waitUntilBuilt(); }
+
+    const BandLimitedTable* get (int t) const noexcept
+    {
+        return t >= 0 && t < kMaxTables ? published[(size_t) t].load (std::memory_order_acquire) : nullptr;
+    }
+
+    void waitUntilBuilt()
+    {
+        std::call_once (joined, [this] { builder.join(); });
+    }
+
+private:
+    std::array<std::unique_ptr<BandLimitedTable>, kMaxTables> storage;
+    std::array<std::atomic<const BandLimitedTable*>, kMaxTables> published {};
+    std::once_flag joined;
+    std::thread builder; // last: starts once everything it writes exists
+};
+
+SharedFactoryBands& factoryBands()
+{
+    static SharedFactoryBands bands;
+    return bands;
+}
+} // namespace
+
+const BandLimitedTable* sharedFactoryBands (int tableIndex) noexcept { return factoryBands().get (tableIndex); }
+
+void waitForSharedFactoryBands() { factoryBands().waitUntilBuilt(); }
+
 WavetableBank::WavetableBank()
 {
     // The places are reserved up front so adding a table never moves what the audio thread reads.
@@ -77,12 +124,10 @@ WavetableBank::WavetableBank()
     ownNoises.reserve ((size_t) kNoiseCount);
 
     const FactoryContent& factory = sharedFactoryContent();
-    const int factoryCount = std::min ((int) factory.tables.size(), kMaxTables);
+    factoryCount = std::min ((int) factory.tables.size(), kMaxTables);
     for (int t = 0; t < factoryCount; ++t)
-    {
         tableSlots[(size_t) t].store (&factory.tables[(size_t) t], std::memory_order_relaxed);
-        bandSlots[(size_t) t].store (factory.bands[(size_t) t].get(), std::memory_order_relaxed);
-    }
+    factoryBands(); // starts building the shared band-limited versions, if no bank has yet
     for (size_t n = 0; n < (size_t) kNoiseCount; ++n)
         noiseSlots[n].store (&factory.noises[n], std::memory_order_relaxed);
     numTables.store (factoryCount, std::memory_order_release);

@@ -61,7 +61,6 @@ struct FactoryContent
 {
     std::vector<TableData> tables;
     std::array<NoiseSampleData, kNoiseCount> noises {};
-    std::vector<std::unique_ptr<BandLimitedTable>> bands; // one per table, in table order
 };
 
 // Fills a factory content from the recipes (what sharedFactoryContent builds once).
@@ -71,6 +70,14 @@ std::unique_ptr<FactoryContent> buildFactoryContent();
 
 // The process's factory content, built by the first caller (thread-safe) and kept for good.
 const FactoryContent& sharedFactoryContent();
+
+// The band-limited versions of factory table t, or nullptr while they are still being built: the
+// first bank starts building them for every factory table on a thread of their own (about half a
+// second), so a processor comes up at once. Any thread; never freed.
+const BandLimitedTable* sharedFactoryBands (int tableIndex) noexcept;
+
+// Waits until every factory table has its band-limited versions (prepareToPlay, tests).
+void waitForSharedFactoryBands();
 
 class WavetableBank
 {
@@ -112,7 +119,10 @@ public:
     // Audio thread: only between beginAudioRead and endAudioRead.
     const BandLimitedTable* bandLimited (int tableIndex) const noexcept
     {
-        return bandSlots[(size_t) resolveTableIndex (tableIndex)].load (std::memory_order_acquire);
+        const int t = resolveTableIndex (tableIndex);
+        if (const auto* own = bandSlots[(size_t) t].load (std::memory_order_acquire))
+            return own;
+        return t < factoryCount ? sharedFactoryBands (t) : nullptr;
     }
 
     // Table N changed (edited, imported, replaced): rebuilds its band-limited versions here and hands
@@ -164,8 +174,8 @@ private:
     std::vector<std::unique_ptr<TableData>> ownTables;
     std::vector<std::unique_ptr<NoiseSampleData>> ownNoises;
 
-    // Band-limited versions: each place points at a shared factory one, at one of ownBands, or is
-    // empty. Replaced own versions wait in retiredBands until the audio epoch shows that no block
+    // Band-limited versions: each place points at one of ownBands, or is empty (a factory table
+    // then reads the shared ones). Replaced own versions wait in retiredBands until the audio epoch shows that no block
     // which could have loaded them is still running.
     std::array<std::atomic<const BandLimitedTable*>, kMaxTables> bandSlots {};
     std::array<std::unique_ptr<BandLimitedTable>, kMaxTables> ownBands;
@@ -176,6 +186,7 @@ private:
     };
     std::vector<RetiredBands> retiredBands;
     std::atomic<unsigned> audioEpoch { 0 }; // odd while an audio block reads
+    int factoryCount = 0;
     void freeRetiredBands (bool waitForAll);
 };
 

@@ -28,6 +28,7 @@ TEST (BandFrames, AGlideKeepsEveryAudibleHarmonicWithoutSteps)
     // The init saw (table 0, position 0) and a frame between two (position 0.3), at a 48 kHz host.
     constexpr float hostRate = 48000.0f, audibleHz = 20000.0f;
     WavetableBank bank;
+    waitForSharedFactoryBands();
     for (const float position : { 0.0f, 0.3f })
     {
         BandSource source;

@@ -126,6 +126,7 @@ TEST (BandLimitedTable, LevelsFitTheLimitAndFadeInWithoutSteps)
 TEST (BandLimitedTable, AChangedTableGetsNewVersionsAndOtherBanksKeepTheShared)
 {
     WavetableBank bank, other;
+    waitForSharedFactoryBands();
     ASSERT_NE (bank.bandLimited (3), nullptr);
     EXPECT_EQ (bank.bandLimited (3), other.bandLimited (3)) << "factory versions are shared";
 
