@@ -41,7 +41,7 @@ template <int Capacity>
 }
 
 // One voice filter and its post stage over a run of samples; a disabled filter leaves them as they are.
-template <int Capacity>
+template <int Capacity, int Factor>
 void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
                      const VoiceEngineModulation::Filter& mod, int note, float sampleRate, StereoPair* samples,
                      int count) noexcept
@@ -55,7 +55,7 @@ void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
         right[(size_t) j] = samples[j].right;
     }
     filter.processStereoRun (left.data(), right.data(), count, settings, note, mod.cutoffOctaves, mod.res, mod.drive,
-                             mod.contour, mod.blend, sampleRate);
+                             mod.contour, mod.blend, sampleRate, Factor);
     const FilterPostStage post (settings, mod.pan, mod.gain);
     for (int j = 0; j < count; ++j)
     {
@@ -275,7 +275,7 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
         // A disabled filter passes its input unchanged, with no post stage.
         const bool through1 = runs1 && ! direct1, through2 = runs2;
         if (through1)
-            runVoiceFilter<Capacity> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr,
+            runVoiceFilter<Capacity, Factor> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr,
                                       filter1In.data(), rendered);
         for (int j = 0; through1 && j < rendered; ++j)
         {
@@ -295,7 +295,7 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
         }
 
         if (through2)
-            runVoiceFilter<Capacity> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr,
+            runVoiceFilter<Capacity, Factor> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr,
                                       filter2In.data(), rendered);
         for (int j = 0; through2 && j < rendered; ++j)
         {

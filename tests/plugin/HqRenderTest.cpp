@@ -195,14 +195,14 @@ TEST (HqRender, TheSettingIsKeptAndNeedsNoLatency)
 {
     for (const int hq : { 0, 1, 2 })
     {
-        BrimlarkAudioProcessor saved;
-        saved.global.oversampling = hq;
+        auto saved = std::make_unique<BrimlarkAudioProcessor>(); // too large for the stack
+        saved->global.oversampling = hq;
         juce::MemoryBlock state;
-        saved.getStateInformation (state);
-        BrimlarkAudioProcessor restored;
-        restored.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (restored.global.oversampling, hq);
-        EXPECT_EQ (restored.getLatencySamples(), 0) << "the decimators are minimum-phase";
+        saved->getStateInformation (state);
+        auto restored = std::make_unique<BrimlarkAudioProcessor>();
+        restored->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (restored->global.oversampling, hq);
+        EXPECT_EQ (restored->getLatencySamples(), 0) << "the decimators are minimum-phase";
     }
 }
 
