@@ -110,7 +110,8 @@ public:
     NoiseSampleData& editableNoise (int noiseIndex);
 
     // Counts changes to the bank's content, so caches of table data know to rebuild. Every
-    // editable... and appendTable call counts one; an editor calls markContentEdited after writing.
+    // editable... and appendTable call counts one; an editor calls markContentEdited after writing
+    // (for a table, tableChanged, which also rebuilds what HQ reads).
     unsigned getContentGeneration() const noexcept { return contentGeneration.load (std::memory_order_acquire); }
     void markContentEdited() noexcept { contentGeneration.fetch_add (1, std::memory_order_acq_rel); }
 
