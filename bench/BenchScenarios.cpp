@@ -1,6 +1,8 @@
 // The benchmark scenarios: processors set up with a patch and held notes, shared by the bench and the reference test.
 #include "BenchScenarios.h"
 
+#include <complex>
+
 namespace Brimlark::bench
 {
 namespace
@@ -41,22 +43,23 @@ void addSlot (BrimlarkAudioProcessor& processor, ModSource source, ModDestinatio
 }
 } // namespace
 
-void prepareForBench (BrimlarkAudioProcessor& processor)
+void prepareForBench (BrimlarkAudioProcessor& processor, int hq)
 {
     processor.setRateAndBufferSizeDetails (kBenchSampleRate, kBenchBlockSize);
     processor.prepareToPlay (kBenchSampleRate, kBenchBlockSize);
     processor.seedRandomGenerators (kBenchSeed);
+    processor.global.oversampling = hq;
 }
 
-void setUpInit8 (BrimlarkAudioProcessor& processor)
+void setUpInit8 (BrimlarkAudioProcessor& processor, int hq)
 {
-    prepareForBench (processor);
+    prepareForBench (processor, hq);
     holdNotes (processor, { 48, 52, 55, 59, 60, 64, 67, 71 });
 }
 
-void setUpHeavy (BrimlarkAudioProcessor& processor)
+void setUpHeavy (BrimlarkAudioProcessor& processor, int hq)
 {
-    prepareForBench (processor);
+    prepareForBench (processor, hq);
     auto& p = processor;
 
     // A phase-stage warp in slot 1 and an output-stage warp in slot 2 on every oscillator.
@@ -133,12 +136,12 @@ void renderBlocks (BrimlarkAudioProcessor& processor, juce::AudioBuffer<float>& 
 namespace
 {
 // A fresh processor set up by `setUp`, numBlocks blocks of kBenchBlockSize, left then right channel.
-juce::AudioBuffer<float> renderFresh (void (*setUp) (BrimlarkAudioProcessor&), int numBlocks)
+juce::AudioBuffer<float> renderFresh (void (*setUp) (BrimlarkAudioProcessor&, int), int numBlocks)
 {
     // A processor is too large for the stack.
     auto owned = std::make_unique<BrimlarkAudioProcessor>();
     auto& processor = *owned;
-    setUp (processor);
+    setUp (processor, kHq1x);
     juce::AudioBuffer<float> out (2, numBlocks * kBenchBlockSize);
     juce::AudioBuffer<float> block;
     for (int b = 0; b < numBlocks; ++b)
@@ -162,6 +165,7 @@ juce::AudioBuffer<float> renderChurn()
     p.setRateAndBufferSizeDetails (kBenchSampleRate, kChurnBlockSize);
     p.prepareToPlay (kBenchSampleRate, kChurnBlockSize);
     p.seedRandomGenerators (kBenchSeed);
+    p.global.oversampling = kHq1x;
 
     setUpOscillator (p.oscs[0], 2, 0.4f, (int) WarpMode::CrossFmWave, 0.3f, (int) WarpMode::WaveFold, 0.2f);
     p.oscs[0].unison = 3;
@@ -237,6 +241,89 @@ juce::AudioBuffer<float> renderChurn()
             out.copyFrom (ch, b * kChurnBlockSize, block, ch, 0, kChurnBlockSize);
     }
     return out;
+}
+
+std::vector<float> renderSawNote (int note, int hq, float syncAmount, double skipSeconds, int numSamples)
+{
+    auto owned = std::make_unique<BrimlarkAudioProcessor>();
+    auto& p = *owned;
+    prepareForBench (p, hq);
+    if (syncAmount > 0.0f)
+    {
+        p.oscs[0].warp1Mode = (int) WarpMode::HardSync;
+        p.oscs[0].warp1Amt = syncAmount;
+    }
+    holdNotes (p, { note });
+    const int skip = (int) (skipSeconds * kBenchSampleRate);
+    std::vector<float> out;
+    out.reserve ((size_t) numSamples);
+    juce::AudioBuffer<float> block;
+    for (int rendered = 0; rendered < skip + numSamples; rendered += kBenchBlockSize)
+    {
+        renderBlocks (p, block, 1);
+        for (int i = 0; i < kBenchBlockSize; ++i)
+            if (rendered + i >= skip && (int) out.size() < numSamples)
+                out.push_back (block.getSample (0, i));
+    }
+    return out;
+}
+
+namespace
+{
+// In-place radix-2 transform of a power-of-two length.
+void transform (std::vector<std::complex<double>>& data)
+{
+    const size_t n = data.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (data[i], data[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        const std::complex<double> step = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi / (double) len);
+        for (size_t start = 0; start < n; start += len)
+        {
+            std::complex<double> w = 1.0;
+            for (size_t k = 0; k < len / 2; ++k, w *= step)
+            {
+                const auto a = data[start + k], b = data[start + k + len / 2] * w;
+                data[start + k] = a + b;
+                data[start + k + len / 2] = a - b;
+            }
+        }
+    }
+}
+} // namespace
+
+double aliasingDb (const std::vector<float>& samples, double sampleRate, double fundamentalHz, double upToHz)
+{
+    const size_t n = samples.size();
+    std::vector<std::complex<double>> spectrum (n);
+    // Four-term Blackman-Harris: sidelobes below -92 dB.
+    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double x = twoPi * (double) i / (double) n;
+        const double w = 0.35875 - 0.48829 * std::cos (x) + 0.14128 * std::cos (2 * x) - 0.01168 * std::cos (3 * x);
+        spectrum[i] = w * (double) samples[i];
+    }
+    transform (spectrum);
+    const double binHz = sampleRate / (double) n;
+    const auto lastBin = (size_t) std::min ((double) n / 2, upToHz / binHz);
+    double harmonic = 0.0, between = 0.0;
+    for (size_t b = 0; b <= lastBin; ++b)
+    {
+        const double power = std::norm (spectrum[b]);
+        const double h = std::round ((double) b * binHz / fundamentalHz);
+        const bool near = std::abs ((double) b - h * fundamentalHz / binHz) <= 6.0;
+        (near ? harmonic : between) += power;
+    }
+    return 10.0 * std::log10 (between / harmonic);
 }
 
 } // namespace Brimlark::bench

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -54,13 +55,13 @@ __attribute__ ((noinline)) void timedRender (BrimlarkAudioProcessor& processor, 
     renderBlocks (processor, buffer, numBlocks);
 }
 
-using SetUp = void (*) (BrimlarkAudioProcessor&);
+using SetUp = void (*) (BrimlarkAudioProcessor&, int hq);
 
 // Seconds of audio per second of CPU on this thread, the median of kRuns renders after a warm-up.
-double realtimeFactor (SetUp setUp, double seconds, int runs)
+double realtimeFactor (SetUp setUp, int hq, double seconds, int runs)
 {
     auto processor = std::make_unique<BrimlarkAudioProcessor>();
-    setUp (*processor);
+    setUp (*processor, hq);
     juce::AudioBuffer<float> buffer;
     renderBlocks (*processor, buffer, kWarmUpBlocks);
 
@@ -104,6 +105,34 @@ int writeRender (const juce::AudioBuffer<float>& out, const juce::String& path)
     return 0;
 }
 
+// The aliasing of the init saw at three notes and of the saw with HARD SYNC at 0.5 on C6, at each
+// HQ setting: energy between the harmonics against the harmonics, up to 20 kHz and up to Nyquist.
+void printAliasing()
+{
+    constexpr int kWindow = 32768;
+    constexpr double kSkipSeconds = 0.3;
+    struct Case
+    {
+        const char* name;
+        int note;
+        float sync;
+    };
+    const Case cases[] {
+        { "saw C4", 60, 0.0f }, { "saw C6", 84, 0.0f }, { "saw C7", 96, 0.0f }, { "sync C6", 84, 0.5f }
+    };
+    const char* hqNames[] { "1x", "2x", "4x" };
+    for (int hq = kHq1x; hq <= kHq4x; ++hq)
+        for (const auto& c : cases)
+        {
+            const auto samples = renderSawNote (c.note, hq, c.sync, kSkipSeconds, kWindow);
+            const double f0 = 440.0 * std::exp2 ((c.note - 69) / 12.0);
+            std::printf ("alias %s %s dB %.1f (to Nyquist %.1f)\n", hqNames[hq], c.name,
+                         aliasingDb (samples, kBenchSampleRate, f0, 20000.0),
+                         aliasingDb (samples, kBenchSampleRate, f0, kBenchSampleRate / 2));
+            std::fflush (stdout);
+        }
+}
+
 int run (const juce::StringArray& args)
 {
     if (args.size() == 2 && args[0] == "--write-heavy-reference")
@@ -115,6 +144,7 @@ int run (const juce::StringArray& args)
 
     // --only SCENARIO renders just that one; --seconds S sets the audio length per run.
     juce::String only;
+    int onlyHq = -1;
     double seconds = -1.0;
     int runs = kRuns;
     for (int i = 0; i + 1 < args.size(); i += 2)
@@ -125,9 +155,12 @@ int run (const juce::StringArray& args)
             seconds = args[i + 1].getDoubleValue();
         else if (args[i] == "--runs")
             runs = std::max (1, args[i + 1].getIntValue());
+        else if (args[i] == "--hq")
+            onlyHq = args[i + 1].getIntValue() == 4 ? kHq4x : (args[i + 1].getIntValue() == 2 ? kHq2x : kHq1x);
         else
         {
-            std::fprintf (stderr, "usage: brimlark-bench [--only init8|heavy|construct|memory] [--seconds S] [--runs N]"
+            std::fprintf (stderr, "usage: brimlark-bench [--only init8|heavy|alias|construct|memory] [--hq 1|2|4]"
+                                  " [--seconds S] [--runs N]"
                                   " | --write-heavy-reference FILE | --write-churn FILE | --write-init FILE\n");
             return 2;
         }
@@ -142,21 +175,32 @@ int run (const juce::StringArray& args)
         const double start = wallMilliseconds();
         auto first = std::make_unique<BrimlarkAudioProcessor>();
         printLine ("construct-first", "ms", wallMilliseconds() - start);
-        setUpHeavy (*first);
+        setUpHeavy (*first, kHq1x);
         renderBlocks (*first, buffer, 4);
         const double afterFirst = peakResidentMiB();
         auto second = std::make_unique<BrimlarkAudioProcessor>();
-        setUpHeavy (*second);
+        setUpHeavy (*second, kHq1x);
         renderBlocks (*second, buffer, 4);
         const double afterSecond = peakResidentMiB();
         printLine ("memory", "MiB", afterFirst - before);
         printLine ("memory-second", "MiB", afterSecond - afterFirst);
     }
 
-    if (wanted ("init8"))
-        printLine ("init8", "realtime", realtimeFactor (setUpInit8, seconds > 0.0 ? seconds : 10.0, runs));
-    if (wanted ("heavy"))
-        printLine ("heavy", "realtime", realtimeFactor (setUpHeavy, seconds > 0.0 ? seconds : 2.0, runs));
+    // Each at 1x, then 2x and 4x ("init8-2x"), or at the one --hq asks for.
+    const char* suffixes[] { "", "-2x", "-4x" };
+    for (int hq = kHq1x; hq <= kHq4x; ++hq)
+    {
+        if (onlyHq >= 0 && hq != onlyHq)
+            continue;
+        if (wanted ("init8"))
+            printLine ((juce::String ("init8") + suffixes[hq]).toRawUTF8(), "realtime",
+                       realtimeFactor (setUpInit8, hq, seconds > 0.0 ? seconds : 10.0, runs));
+        if (wanted ("heavy"))
+            printLine ((juce::String ("heavy") + suffixes[hq]).toRawUTF8(), "realtime",
+                       realtimeFactor (setUpHeavy, hq, seconds > 0.0 ? seconds : 2.0, runs));
+    }
+    if (wanted ("alias"))
+        printAliasing();
 
     if (wanted ("construct"))
     {

@@ -85,6 +85,7 @@ void BrimlarkVoice::triggerNote (int newNote, float newVelocity, bool legato, fl
                                  const std::array<MainOscState, kNumMainOscs>& oscs) noexcept
 {
     const bool wasActive = active;
+    ++noteEvents;
     note = newNote;
     active = true;
     velocity = newVelocity;
@@ -128,12 +129,14 @@ void BrimlarkVoice::triggerNote (int newNote, float newVelocity, bool legato, fl
 
 void BrimlarkVoice::releaseNote() noexcept
 {
+    ++noteEvents;
     for (auto& env : envelopes)
         env.release();
 }
 
 void BrimlarkVoice::reset() noexcept
 {
+    ++noteEvents;
     active = false;
     note = -1;
     for (auto& env : envelopes)
@@ -176,11 +179,17 @@ float BrimlarkVoice::advanceGlide (float portaTime, float sampleRate) noexcept
 
 PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod, const WavetableBank& bank,
-                                UnisonLayouts& layouts, MixedFrames& mixedFrames) noexcept
+                                UnisonLayouts& layouts, MixedFrames& mixedFrames, float bandLimitHz) noexcept
 {
     PreparedSources prepared;
     for (size_t o = 0; o < kNumMainOscs; ++o)
+    {
         prepared.osc[o] = prepareOscillator (oscs[o], mod.osc[o], bank, layouts[o], mixedFrames[o]);
+        if (bandLimitHz > 0.0f)
+            prepareBandSource (prepared.osc[o], oscs[o], bank);
+    }
+    prepared.bandLimitHz = bandLimitHz;
+    prepared.bankGeneration = bank.getContentGeneration();
     prepared.subPan = sourcePanGains (sub.pan);
     prepared.noisePan = sourcePanGains (noise.pan);
     return prepared;
@@ -220,6 +229,8 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         modulatorsHeard = modulatorsHeard
                           || (runs[o].on && (readsModulator (prepared.osc[o].mode1) || readsModulator (prepared.osc[o].mode2)));
     }
+    if (prepared.bandLimitHz > 0.0f)
+        chooseBandFrames (prepared, voicePitches, count, tuningHz);
     // Sub, noise and OSC B are the signals a warp may hear.
     if (modulatorsHeard)
         wantedChannels |= (1u << subChannel) | (1u << noiseChannel) | (1u << oscChannel (1));
@@ -283,6 +294,25 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         renderOscRun ((int) o, runs[o], oscs[o], prepared.osc[o], out[noiseChannel], out[subChannel],
                       out[oscChannel (1)], voicePitches, pitchHolds, count, bank, sampleRate, tuningHz,
                       out[oscChannel (o)]);
+    }
+}
+
+void BrimlarkVoice::chooseBandFrames (const PreparedSources& prepared, const float* voicePitches, int count,
+                                      float tuningHz) noexcept
+{
+    // The highest pitch of the run, so a glide inside it never reads harmonics past the limit. A
+    // glide moves one way and the bend holds through a run: the highest is at one end.
+    const float last = voicePitches[count - 1];
+    const float highestPitch = last > voicePitches[0] ? last : voicePitches[0];
+    for (size_t o = 0; o < kNumMainOscs; ++o)
+    {
+        const PreparedOscillator& p = prepared.osc[o];
+        if (! oscRuns[o].on || ! p.fusedWavetable)
+            continue;
+        const float pitch = p.pitchBase + highestPitch + p.coarse + p.pitchMod;
+        const float highestHz = pitchToFrequency (tuningHz, pitch) * p.band.highestRatio * p.band.speedUp;
+        const BandLevelChoice levels = chooseBandLevels (highestHz, prepared.bandLimitHz);
+        oscRuns[o].job.frame = bandFrameFor (p.band, levels, prepared.bankGeneration, bandFrames[o]);
     }
 }
 

@@ -163,6 +163,8 @@ public:
     SemitoneRatioMemo subPitchRatio, noiseTransposeRatio; // exponentials of pitches that hold
     float brownState = 0.0f;
     juce::Random random; // seeded randomly at construction
+    // Counts note starts, releases and resets, so a copy of the voice can tell it has fallen behind.
+    unsigned noteEvents = 0;
 
 private:
     // One oscillator's settings for a run of samples: the fused kernel's job with everything but
@@ -229,6 +231,12 @@ private:
     // The last pitch and tuning each oscillator turned into a frequency, and that frequency.
     std::array<float, kNumMainOscs> lastPitch {}, lastTuningHz {}, lastFrequency {};
     std::array<SpectralPartials, kNumMainOscs> spectralPartials {};
+    // Each oscillator's band-limited frame for this voice's pitch (used above the host rate only).
+    std::array<BandMixedFrame, kNumMainOscs> bandFrames {};
+
+    // Points every band-limited oscillator's job at the frame for the highest pitch of the run.
+    void chooseBandFrames (const PreparedSources& prepared, const float* voicePitches, int count,
+                           float tuningHz) noexcept;
 };
 
 // Bilinear wavetable reads of `count` copies at one frame position: the same values as
@@ -238,9 +246,11 @@ void readWavetableCopies (const WavetableBank& bank, int tableIndex, float posit
 
 // The sources' values every voice shares, from the settings and modulation as they stand (the
 // processor works them out once per control step), bringing `layouts` and `mixedFrames` up to date.
+// With `bandLimitHz` above 0 (the voices render above the host rate) the voices read band-limited
+// frames that keep every harmonic at or below it.
 PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& oscs, const SubOscState& sub,
                                 const NoiseOscState& noise, const VoiceSourceModulation& mod, const WavetableBank& bank,
-                                UnisonLayouts& layouts, MixedFrames& mixedFrames) noexcept;
+                                UnisonLayouts& layouts, MixedFrames& mixedFrames, float bandLimitHz = 0.0f) noexcept;
 
 // Whether a warp mode's modulator is the neighbour oscillator (X-FM, X-PHASE, X-AMP, X-RING).
 bool readsNeighbour (int warpMode) noexcept;

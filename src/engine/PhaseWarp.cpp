@@ -18,6 +18,40 @@ bool isWarpActive (int mode, float amount) noexcept
     return mode > (int) WarpMode::Off && mode < kNumWarpModes && amount > kWarpActiveThreshold;
 }
 
+float warpPhaseSpeedUp (int mode, float amount) noexcept
+{
+    if (! isWarpActive (mode, amount) || ! warpHasPhaseStage (mode))
+        return 1.0f;
+    const float w = clampAmount (amount);
+    switch ((WarpMode)mode)
+    {
+        case WarpMode::HardSync:
+        case WarpMode::WindowSync:
+            return 7.0f * w + 1.0f;
+        case WarpMode::PinchPlus:
+        case WarpMode::StretchMinus:
+            return 3.0f * w + 1.0f;
+        case WarpMode::Flex:
+        {
+            const float e = 5.0f * (w - 0.5f);
+            return e >= 0.0f ? e + 1.0f : 1.0f - e;
+        }
+        case WarpMode::PulseWidth:
+            return 1.0f / (0.45f * w + 0.5f);
+        case WarpMode::SkewPlus:
+        case WarpMode::SkewMinus:
+        case WarpMode::SkewBipolar:
+        {
+            const float t = std::fmin (std::fmax (0.5f + 0.8f * (w - 0.5f), 0.08f), 0.92f);
+            return 0.5f / std::fmin (t, 1.0f - t);
+        }
+        case WarpMode::Reflect:
+            return 2.0f * (w + 1.0f);
+        default:
+            return 1.0f; // the cross-modulating modes: their speed depends on the modulator
+    }
+}
+
 bool warpHasPhaseStage (int mode) noexcept
 {
     switch ((WarpMode) mode)

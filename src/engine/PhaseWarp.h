@@ -14,6 +14,12 @@ bool isWarpActive (int mode, float amount) noexcept;
 bool warpHasPhaseStage (int mode) noexcept;
 bool warpHasOutputStage (int mode) noexcept;
 
+// How much faster than the oscillator's own phase an active slot's phase stage runs through the
+// table at its steepest (1 for modes without a phase stage): band-limited reads choose their
+// harmonics for the oscillator's frequency times this. PINCH+ is steepest at the cycle start, where
+// its slope has no bound; it counts as the slope of its mirror image, STRETCH-.
+float warpPhaseSpeedUp (int mode, float amount) noexcept;
+
 // Phase stage: returns the new phase (modes without one return the phase unchanged).
 float warpPhaseStage (int mode, float amount, float phase, float mod) noexcept;
 

@@ -38,6 +38,57 @@ const float* mixedFrameFor (const FramePair& pair, unsigned bankGeneration, Mixe
     return cache.samples.data();
 }
 
+const float* bandFrameFor (const BandSource& source, BandLevelChoice levels, unsigned bankGeneration,
+                           BandMixedFrame& cache) noexcept
+{
+    const auto levelFrame = [&source] (int level, int f)
+    { return level == 0 || source.bands == nullptr ? source.table->frame (f) : source.bands->frame (level, f); };
+    const FrameChoice& frames = source.frames;
+    const bool onFrame = frames.weight == 0.0f || frames.lower == frames.upper;
+    const bool oneLevel = levels.richerWeight >= 1.0f || levels.richer == levels.poorer;
+    if (onFrame && oneLevel)
+        return levelFrame (levels.richer, frames.lower);
+
+    if (cache.table != source.table || cache.bands != source.bands || cache.frames.lower != frames.lower ||
+        cache.frames.upper != frames.upper || cache.frames.weight != frames.weight || ! (cache.levels == levels) ||
+        cache.generation != bankGeneration)
+    {
+        const float* richLower = levelFrame (levels.richer, frames.lower);
+        const float* richUpper = levelFrame (levels.richer, frames.upper);
+        const float* poorLower = levelFrame (levels.poorer, frames.lower);
+        const float* poorUpper = levelFrame (levels.poorer, frames.upper);
+        const float w = onFrame ? 0.0f : frames.weight;
+        const float r = oneLevel ? 1.0f : levels.richerWeight;
+        for (int i = 0; i < kSamplesPerFrame; ++i)
+        {
+            const float rich = richLower[i] + (richUpper[i] - richLower[i]) * w;
+            const float poor = poorLower[i] + (poorUpper[i] - poorLower[i]) * w;
+            cache.samples[(size_t) i] = poor + (rich - poor) * r;
+        }
+        cache.table = source.table;
+        cache.bands = source.bands;
+        cache.frames = frames;
+        cache.levels = levels;
+        cache.generation = bankGeneration;
+    }
+    return cache.samples.data();
+}
+
+void prepareBandSource (PreparedOscillator& p, const MainOscState& osc, const WavetableBank& bank) noexcept
+{
+    if (! p.fusedWavetable)
+        return;
+    p.band.table = &bank.table (osc.bank);
+    p.band.bands = bank.bandLimited (osc.bank);
+    p.band.frames = framesForPosition (p.position);
+    p.band.speedUp = (p.phaseStage1 ? warpPhaseSpeedUp (p.mode1, p.amount1) : 1.0f) *
+                     (p.phaseStage2 ? warpPhaseSpeedUp (p.mode2, p.amount2) : 1.0f);
+    float highest = 0.0f;
+    for (int c = 0; c < p.count; ++c)
+        highest = std::fmax (highest, p.layout->frequencyRatio[(size_t) c]);
+    p.band.highestRatio = highest;
+}
+
 PreparedOscillator prepareOscillator (const MainOscState& osc, const OscModulation& mod, const WavetableBank& bank,
                                       UnisonLayout& layout, MixedFrame& mixed) noexcept
 {

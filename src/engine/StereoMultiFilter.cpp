@@ -19,7 +19,7 @@ namespace
     constexpr float kMaxResonance = 0.96f;
     constexpr float kDriveThreshold = 0.015f;
     constexpr int kMinCombDelay = 2;
-    constexpr int kMaxCombDelay = 2044; // n + 1 samples back must stay inside the 2048 line
+    constexpr int kMaxCombDelay = 2044; // at the host rate; n + 1 samples back stay inside the line
     constexpr int kCombMask = StereoMultiFilter::kCombLength - 1;
 
 
@@ -155,13 +155,14 @@ namespace
     };
 
     // One period of the cutoff, in samples; the clamped ends carry no fraction.
-    CombDelay combDelayFor (float fc, float sampleRate) noexcept
+    CombDelay combDelayFor (float fc, float sampleRate, int rateFactor) noexcept
     {
         const float d = sampleRate / fc;
+        const int longest = kMaxCombDelay * rateFactor;
         if (d < (float) kMinCombDelay)
             return { kMinCombDelay, 0.0f };
-        if (d > (float) kMaxCombDelay)
-            return { kMaxCombDelay, 0.0f };
+        if (d > (float) longest)
+            return { longest, 0.0f };
         const int n = (int) d;
         return { n, d - (float) n };
     }
@@ -194,7 +195,7 @@ void StereoMultiFilter::processStereo (float& left, float& right, const FilterUn
 
 void StereoMultiFilter::processStereoRun (float* left, float* right, int count, const FilterUnitState& settings,
                                           int note, float cutoffOctaves, float resMod, float driveMod,
-                                          float fatMorphMod, float mixMod, float sampleRate) noexcept
+                                          float fatMorphMod, float mixMod, float sampleRate, int rateFactor) noexcept
 {
     if (! settings.enabled)
         return;
@@ -218,7 +219,8 @@ void StereoMultiFilter::processStereoRun (float* left, float* right, int count, 
 
     if (isCombModel (model))
     {
-        const auto delay = combDelayFor (fc, sampleRate);
+        const auto delay =
+            combDelayFor (fc, sampleRate, rateFactor >= 1 && rateFactor * kMaxCombDelay < kCombMask ? rateFactor : 1);
         const bool negative = model == (int) FilterModel::ResoCombMinus;
         const float feedback = negative ? -0.86f * res : 0.86f * res;
         const float sign = negative ? -1.0f : 1.0f;

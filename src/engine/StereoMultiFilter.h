@@ -11,7 +11,9 @@ namespace Brimlark
 class StereoMultiFilter
 {
 public:
-    static constexpr int kCombLength = 2048; // power of two, indexed with a mask
+    // Power of two, indexed with a mask: room for the longest comb delay (2044 samples at the host
+    // rate, 23.5 Hz at 48 kHz) at four times the rate (HQ 4x).
+    static constexpr int kCombLength = 8192;
 
     // Processes one stereo sample in place. The modulation arguments are summed slot outputs:
     // cutoff in octaves (already scaled by 5), then resonance, drive, fat/morph and mix offsets.
@@ -20,10 +22,11 @@ public:
                         float mixMod, float sampleRate) noexcept;
 
     // processStereo for `count` samples of left[] and right[] in place, the settings and
-    // modulation holding for the run.
+    // modulation holding for the run. `rateFactor` (1, 2 or 4) says how many times the host rate
+    // `sampleRate` is, so a comb reaches as low a pitch as at the host rate.
     void processStereoRun (float* left, float* right, int count, const FilterUnitState& settings, int note,
                            float cutoffOctaves, float resMod, float driveMod, float fatMorphMod, float mixMod,
-                           float sampleRate) noexcept;
+                           float sampleRate, int rateFactor = 1) noexcept;
 
     void reset() noexcept;
 

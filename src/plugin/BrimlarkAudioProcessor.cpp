@@ -50,6 +50,13 @@ void BrimlarkAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     // Rates this low are not real audio rates (a host that reports 0 or garbage).
     currentSampleRate = (std::isfinite (sampleRate) && sampleRate > 8000.0) ? sampleRate : kFallbackSampleRate;
+    hqDesigns = designHqDecimators (currentSampleRate);
+    // HQ reads the factory tables' band-limited versions, built after the first construction.
+    waitForSharedFactoryBands();
+    for (auto& set : decimatorSets)
+        for (auto& decimator : set)
+            decimator.reset();
+    fadeFromFactor = 0;
     resetVoices();
     for (auto& processor : fxProcessors)
         processor->reset();

@@ -14,6 +14,7 @@
 #include "engine/MixerStrip.h"
 #include "engine/ModulationSlot.h"
 #include "engine/OutputStage.h"
+#include "engine/Oversampling.h"
 #include "engine/SynthEnums.h"
 #include "presets/BrimlarkHostParameter.h"
 #include "sequencers/ArpState.h"
@@ -270,7 +271,12 @@ private:
     template <int Capacity> void runVoiceEnvelopes (int numSamples);
     // Every sounding voice for the run's samples into stepSums; solo and routing come from the
     // control step's channel plans.
-    template <int Capacity> void renderVoiceStep (int numSamples, StripPeaks& peaks);
+    // Factor 2 or 4 renders the voices at that multiple of the host rate (HQ), `Capacity` then
+    // counting the higher rate's samples.
+    template <int Capacity, int Factor = 1> void renderVoiceStep (int numSamples, StripPeaks& peaks);
+    // The HQ run's high-rate sums (hqSums) brought back to the host rate in stepSums; buses whose
+    // bit (1 bus 1, 2 bus 2, 4 main, 8 direct out) is clear were not written in this run.
+    void decimateVoiceSums (int numSamples, int factor, unsigned heardBuses);
     // The run's filter sums, bus strips, main bus and output strip into the output samples.
     template <int Capacity> void mixBusStep (int numSamples, StripPeaks& peaks, float* left, float* right);
     void finishBlockMeters (const StripPeaks& peaks);
@@ -321,6 +327,33 @@ private:
     SoloState stepSolo {};
     float glideFactor = 0.0f;
     VoiceStepSums stepSums {};
+    // HQ: the factor this block renders the voices at (from global.oversampling, read at block
+    // start), their sums at that rate, and the decimators that bring each sum back (buses 1, 2,
+    // main and direct out, then filters 1 and 2), designed for the host rate by prepareToPlay.
+    int renderFactor = 1;
+    VoiceStepSums hqSums {};
+    using SumDecimators = std::array<SumDecimator, 6>;
+    std::array<SumDecimators, 2> decimatorSets {};
+    SumDecimators* activeDecimators = &decimatorSets[0];
+    std::array<HalfbandDesign, 2> hqDesigns = designHqDecimators (kFallbackSampleRate);
+    std::array<StereoPair, kMaxVoiceRun> decimatorScratch {};
+    // The voices and shared source values the voice step renders: the processor's own, or while
+    // HQ changes the copies that go on at the old factor.
+    std::array<BrimlarkVoice, kNumVoices>* renderVoices = &voices;
+    const PreparedSources* renderPrepared = &preparedSources;
+    // A change of HQ while voices sound crossfades from copies of the voices rendering at the old
+    // factor (fadeFromFactor, 0 when no change is under way) to the voices at the new one, after
+    // the new one's decimators have settled; fadeSums holds the old factor's run.
+    std::array<BrimlarkVoice, kNumVoices> fadingVoices {};
+    PreparedSources fadingPrepared {};
+    VoiceStepSums fadeSums {};
+    int fadeFromFactor = 0, fadeSamplesDone = 0;
+    // Begins a crossfade when the block's factor differs from the last one's.
+    void followHqSetting();
+    // The voice step for a run at `factor`.
+    void renderVoicesAt (int factor, int runSamples, StripPeaks& peaks);
+    // Both factors' voice steps for a run, mixed by the crossfade into stepSums.
+    void renderFadingVoices (int runSamples, StripPeaks& peaks);
     SourceRun stepSources {}; // one voice's sources at a time
     std::array<std::array<float, kMaxVoiceRun>, kNumVoices> stepEnvelopeLevels {};
     std::array<int, kNumVoices> stepRenderedSamples {};

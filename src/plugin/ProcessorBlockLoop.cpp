@@ -76,6 +76,8 @@ int BrimlarkAudioProcessor::quietRunSamples (int samplesLeft) const noexcept
     const int step = juce::jmin (kControlInterval, samplesLeft);
     if (! longVoiceRunsAllowed || samplesLeft <= kControlInterval)
         return step;
+    // Above the host rate a run's samples at that rate must fit the run's buffers.
+    const int longest = kMaxVoiceRun / juce::jmax (renderFactor, fadeFromFactor);
     for (const auto& slot : modSlots)
         if (slot.isActive())
             return step;
@@ -91,7 +93,7 @@ int BrimlarkAudioProcessor::quietRunSamples (int samplesLeft) const noexcept
         }
     if (anySounding && ! anyHeld)
         return step;
-    return juce::jmin (kMaxVoiceRun, samplesLeft);
+    return juce::jmin (longest, samplesLeft);
 }
 
 void BrimlarkAudioProcessor::runControlStep (int lfoSteps)
@@ -115,7 +117,11 @@ void BrimlarkAudioProcessor::runControlStep (int lfoSteps)
 void BrimlarkAudioProcessor::prepareVoiceStep()
 {
     // Settings are read here once per control step, like the modulation they combine with.
-    preparedSources = prepareSources (oscs, sub, noise, voiceModulation.sources, bank, unisonLayouts, mixedFrames);
+    // Above the host rate, tables are read band-limited to the host rate: every harmonic below the
+    // higher rate's Nyquist frequency (at 4x, half of it), and all the audible ones.
+    const float bandLimitHz = renderFactor > 1 ? (float) currentSampleRate : 0.0f;
+    preparedSources =
+        prepareSources (oscs, sub, noise, voiceModulation.sources, bank, unisonLayouts, mixedFrames, bandLimitHz);
 
     glideFactor = glideCoefficient (global.portaTime, (float) currentSampleRate);
 
@@ -323,6 +329,14 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
     const float sr = (float) currentSampleRate;
 
     StripPeaks peaks {};
+    followHqSetting();
+    // Band-limited versions a block reads stay valid until it ends (see WavetableBank::tableChanged).
+    bank.beginAudioRead();
+    struct EndAudioRead
+    {
+        WavetableBank& bank;
+        ~EndAudioRead() { bank.endAudioRead(); }
+    } endAudioRead { bank };
 
     for (int start = 0; start < numSamples;)
     {
@@ -332,16 +346,14 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         const int runSamples = quietRunSamples (numSamples - start);
         runControlStep ((runSamples + kControlInterval - 1) / kControlInterval);
         std::array<float, kMaxVoiceRun> left, right;
-        if (runSamples <= kControlInterval)
-        {
-            renderVoiceStep<kControlInterval> (runSamples, peaks);
-            mixBusStep<kControlInterval> (runSamples, peaks, left.data(), right.data());
-        }
+        if (fadeFromFactor != 0)
+            renderFadingVoices (runSamples, peaks);
         else
-        {
-            renderVoiceStep<kMaxVoiceRun> (runSamples, peaks);
+            renderVoicesAt (renderFactor, runSamples, peaks);
+        if (runSamples <= kControlInterval)
+            mixBusStep<kControlInterval> (runSamples, peaks, left.data(), right.data());
+        else
             mixBusStep<kMaxVoiceRun> (runSamples, peaks, left.data(), right.data());
-        }
 
         // The equaliser's band modulation is refreshed on its interval; within a run of several
         // steps every refresh writes the same sums, so the first one inside it is all that counts.

@@ -41,7 +41,7 @@ template <int Capacity>
 }
 
 // One voice filter and its post stage over a run of samples; a disabled filter leaves them as they are.
-template <int Capacity>
+template <int Capacity, int Factor>
 void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
                      const VoiceEngineModulation::Filter& mod, int note, float sampleRate, StereoPair* samples,
                      int count) noexcept
@@ -55,7 +55,7 @@ void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
         right[(size_t) j] = samples[j].right;
     }
     filter.processStereoRun (left.data(), right.data(), count, settings, note, mod.cutoffOctaves, mod.res, mod.drive,
-                             mod.contour, mod.blend, sampleRate);
+                             mod.contour, mod.blend, sampleRate, Factor);
     const FilterPostStage post (settings, mod.pan, mod.gain);
     for (int j = 0; j < count; ++j)
     {
@@ -93,7 +93,7 @@ void BrimlarkAudioProcessor::runVoiceEnvelopes (int numSamples)
     int soundingThroughout = 0;
     for (size_t v = 0; v < (size_t) kNumVoices; ++v)
     {
-        auto& voice = voices[v];
+        auto& voice = (*renderVoices)[v];
         int rendered = 0;
         if (voice.active)
         {
@@ -111,12 +111,16 @@ void BrimlarkAudioProcessor::runVoiceEnvelopes (int numSamples)
         stepPolyphonyGains[(size_t) j] = polyphonyGains[(size_t) (sounding[(size_t) j] + soundingThroughout)];
 }
 
-template <int Capacity>
-void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
+template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 {
+    // Above the host rate (Factor 2 or 4) envelopes, glide and gains move at the host rate and
+    // hold for the Factor samples of each host sample; sources and filters run at the higher rate
+    // into sums of their own, which decimateVoiceSums brings back to the host rate.
+    static_assert (Factor == 1 || Capacity % Factor == 0);
     runVoiceEnvelopes<Capacity> (numSamples);
 
-    const float sr = (float) currentSampleRate;
+    const float sr = (float) currentSampleRate * (float) Factor;
+    auto& sums = Factor == 1 ? stepSums : hqSums;
     const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
     const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
     const auto& plans = channelPlans;
@@ -151,15 +155,15 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     // input first gives the same: a sum starts at +0 and is never -0, so a -0 turned +0 adds alike.)
     // (Filter 1 only: a lone source into filter 2 is rare.)
     const bool direct1 = runs1 && ! filters[0].enabled && ! filter1FeedsFilter2 && feeders1 == 1;
-    const auto& prepared = preparedSources;
+    const auto& prepared = *renderPrepared;
     // Only the channels whose plan plays them are read below.
     unsigned playedChannels = 0;
     for (int ch = 0; ch < kNumSourceChannels; ++ch)
         playedChannels |= plans[(size_t) ch].on ? 1u << ch : 0u;
     int noiseShownSample = -1;
     // Only what this run writes and the bus stage reads.
-    stepSums.clear (numSamples, stepFilterRuns,
-                    { stepFilterRuns[0] && keep1, stepFilterRuns[1] && keep2 }, playedChannels);
+    sums.clear (numSamples * Factor, stepFilterRuns, { stepFilterRuns[0] && keep1, stepFilterRuns[1] && keep2 },
+                playedChannels);
 
     // Scratch for one voice at a time. StereoPair and RouteWeights zero themselves when made, so
     // these are made once here; each voice clears the part it uses.
@@ -169,19 +173,26 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 
     for (size_t v = 0; v < (size_t) kNumVoices; ++v)
     {
-        auto& voice = voices[v];
-        const int rendered = stepRenderedSamples[v];
-        if (rendered == 0)
+        auto& voice = (*renderVoices)[v];
+        const int hostRendered = stepRenderedSamples[v];
+        if (hostRendered == 0)
             continue;
+        const int rendered = hostRendered * Factor;
 
         const float voiceGain = velocityGain (voice.velocity);
         const bool gliding = voice.currentPitch != voice.targetPitch;
         const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
-        for (int j = 0; j < rendered; ++j)
+        for (int j = 0; j < hostRendered; ++j)
         {
             const auto i = (size_t) j;
-            pitches[i] = gliding ? (float) global.transpose + voice.advanceGlideBy (glideFactor) + bend : heldPitch;
-            gains[i] = stepEnvelopeLevels[v][i] * voiceGain * stepPolyphonyGains[i];
+            const float pitch =
+                gliding ? (float) global.transpose + voice.advanceGlideBy (glideFactor) + bend : heldPitch;
+            const float gain = stepEnvelopeLevels[v][i] * voiceGain * stepPolyphonyGains[i];
+            for (int k = 0; k < Factor; ++k)
+            {
+                pitches[i * Factor + (size_t) k] = pitch;
+                gains[i * Factor + (size_t) k] = gain;
+            }
         }
 
         auto& sources = stepSources;
@@ -236,7 +247,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
                     // A silent source adds nothing to a bus.
                     if (plan.bypassAudible && plan.on)
                         for (int j = 0; j < rendered; ++j)
-                            routePlanned (stepSums.buses[(size_t) j], out[(size_t) j], plan);
+                            routePlanned (sums.buses[(size_t) j], out[(size_t) j], plan);
                     break;
             }
         };
@@ -250,13 +261,13 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             if (! plan.on && ! toFilter)
                 continue; // silent and bypassing the filters: adds nothing anywhere
             if (plan.on)
-                playChannel<Capacity> (sources[(size_t) ch], gains, rendered, plan, out,
-                                       stepSums.sources[(size_t) ch].data(), stepSums.buses.data());
+                playChannel<Capacity> (sources[(size_t) ch], gains, rendered, plan, out, sums.sources[(size_t) ch].data(),
+                                       sums.buses.data());
             else
                 clearFirst (out, rendered);
 
             if (direct1)
-                route (stepSums.filter1, stepSums.weights1, plan);
+                route (sums.filter1, sums.weights1, plan);
             else
                 route (filter1In, weights1, plan);
         }
@@ -264,7 +275,7 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
         // A disabled filter passes its input unchanged, with no post stage.
         const bool through1 = runs1 && ! direct1, through2 = runs2;
         if (through1)
-            runVoiceFilter<Capacity> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr,
+            runVoiceFilter<Capacity, Factor> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr,
                                       filter1In.data(), rendered);
         for (int j = 0; through1 && j < rendered; ++j)
         {
@@ -277,21 +288,21 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
             }
             else
             {
-                stepSums.filter1[i].add (filter1In[i]);
+                sums.filter1[i].add (filter1In[i]);
                 if (keep1)
-                    stepSums.weights1[i].add (weights1[i]);
+                    sums.weights1[i].add (weights1[i]);
             }
         }
 
         if (through2)
-            runVoiceFilter<Capacity> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr,
+            runVoiceFilter<Capacity, Factor> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr,
                                       filter2In.data(), rendered);
         for (int j = 0; through2 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
-            stepSums.filter2[i].add (filter2In[i]);
+            sums.filter2[i].add (filter2In[i]);
             if (keep2)
-                stepSums.weights2[i].add (weights2[i]);
+                sums.weights2[i].add (weights2[i]);
         }
 
         // The noise panel's play head follows the voice that rendered last.
@@ -306,13 +317,81 @@ void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
     for (int ch = 0; ch < kNumSourceChannels; ++ch)
     {
         StereoPair peak = peaks[(size_t) ch]; // in registers through the run
-        for (int j = 0; (playedChannels >> ch & 1u) != 0 && j < numSamples; ++j)
-            trackPeak (peak, stepSums.sources[(size_t) ch][(size_t) j]);
+        for (int j = 0; (playedChannels >> ch & 1u) != 0 && j < numSamples * Factor; ++j)
+            trackPeak (peak, sums.sources[(size_t) ch][(size_t) j]);
         peaks[(size_t) ch] = peak;
+    }
+
+    if constexpr (Factor > 1)
+    {
+        // The buses a source may have added to: by its route when it bypasses the filters, and its
+        // sends. (Filter outputs reach the buses later, at the host rate.)
+        unsigned buses = 0;
+        for (const auto& plan : plans)
+        {
+            if (! plan.on)
+                continue;
+            const bool bypass = ! feedsFilter1 (plan.dest) && ! feedsFilter2 (plan.dest) && plan.bypassAudible;
+            buses |= (plan.send1 > 0.0f || (bypass && plan.toBus1) ? 1u : 0u) |
+                     (plan.send2 > 0.0f || (bypass && plan.toBus2) ? 2u : 0u) | (bypass && plan.toMain ? 4u : 0u) |
+                     (bypass && plan.toDirect ? 8u : 0u);
+        }
+        decimateVoiceSums (numSamples, Factor, buses);
     }
 }
 
-template void BrimlarkAudioProcessor::renderVoiceStep<kControlInterval> (int, StripPeaks&);
-template void BrimlarkAudioProcessor::renderVoiceStep<kMaxVoiceRun> (int, StripPeaks&);
+void BrimlarkAudioProcessor::decimateVoiceSums (int numSamples, int factor, unsigned heardBuses)
+{
+    // What the bus stage reads of stepSums: zeroed where nothing was summed, as at the host rate.
+    stepSums.clear (numSamples, stepFilterRuns, stepFilterShares, 0u);
+    constexpr int busStride = (int) (sizeof (MixBuses) / sizeof (StereoPair));
+    static_assert (sizeof (MixBuses) == busStride * sizeof (StereoPair));
+    const auto decimate =
+        [&] (SumDecimator& decimator, const StereoPair* in, int stride, StereoPair* out, int outStride, bool used)
+    {
+        // Silence into a settled decimator gives silence: the common case of an unused bus.
+        if (used || ! decimator.isClear())
+            decimator.process (in, stride, out, outStride, numSamples, factor, hqDesigns, decimatorScratch.data());
+    };
+    const StereoPair* buses = &hqSums.buses[0].bus1;
+    StereoPair* hostBuses = &stepSums.buses[0].bus1;
+    for (int b = 0; b < busStride; ++b)
+        decimate ((*activeDecimators)[(size_t) b], buses + b, busStride, hostBuses + b, busStride,
+                  (heardBuses >> b & 1u) != 0);
+    // A filter stage that did not run left its sum unwritten: it rings out on zeros, then rests.
+    for (int f = 0; f < kNumFilters; ++f)
+    {
+        auto& sum = f == 0 ? hqSums.filter1 : hqSums.filter2;
+        if (! stepFilterRuns[(size_t) f] && ! (*activeDecimators)[4 + (size_t) f].isClear())
+            std::fill_n (sum.begin(), numSamples * factor, StereoPair {});
+        decimate ((*activeDecimators)[4 + (size_t) f], sum.data(), 1,
+                  (f == 0 ? stepSums.filter1 : stepSums.filter2).data(), 1, stepFilterRuns[(size_t) f]);
+    }
+
+    // Route weights only share a filter's output out among buses: each host sample takes the sum
+    // of its high-rate ones.
+    const auto gather =
+        [&] (const std::array<RouteWeights, kMaxVoiceRun>& in, std::array<RouteWeights, kMaxVoiceRun>& out)
+    {
+        for (int j = 0; j < numSamples; ++j)
+        {
+            RouteWeights w;
+            for (int k = 0; k < factor; ++k)
+                w.add (in[(size_t) (j * factor + k)]);
+            out[(size_t) j] = w;
+        }
+    };
+    if (stepFilterRuns[0] && stepFilterShares[0])
+        gather (hqSums.weights1, stepSums.weights1);
+    if (stepFilterRuns[1] && stepFilterShares[1])
+        gather (hqSums.weights2, stepSums.weights2);
+}
+
+template void BrimlarkAudioProcessor::renderVoiceStep<kControlInterval, 1> (int, StripPeaks&);
+template void BrimlarkAudioProcessor::renderVoiceStep<kMaxVoiceRun, 1> (int, StripPeaks&);
+template void BrimlarkAudioProcessor::renderVoiceStep<2 * kControlInterval, 2> (int, StripPeaks&);
+template void BrimlarkAudioProcessor::renderVoiceStep<kMaxVoiceRun, 2> (int, StripPeaks&);
+template void BrimlarkAudioProcessor::renderVoiceStep<4 * kControlInterval, 4> (int, StripPeaks&);
+template void BrimlarkAudioProcessor::renderVoiceStep<kMaxVoiceRun, 4> (int, StripPeaks&);
 
 } // namespace Brimlark

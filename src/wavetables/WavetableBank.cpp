@@ -2,7 +2,10 @@
 #include "wavetables/WavetableBank.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace Brimlark
 {
@@ -65,6 +68,55 @@ const FactoryContent& sharedFactoryContent()
     return *content;
 }
 
+namespace
+{
+// The factory tables' band-limited versions, built on a thread of their own and published one table
+// at a time. The thread is joined when the process (or the plug-in library) unloads.
+class SharedFactoryBands
+{
+public:
+    SharedFactoryBands()
+        : builder ([this]
+                   {
+                       const auto& tables = sharedFactoryContent().tables;
+                       for (size_t t = 0; t < tables.size() && t < (size_t) kMaxTables; ++t)
+                       {
+                           storage[t] = buildBandLimitedTable (tables[t]);
+                           published[t].store (storage[t].get(), std::memory_order_release);
+                       }
+                   })
+    {
+    }
+    ~SharedFactoryBands() { waitUntilBuilt(); }
+
+    const BandLimitedTable* get (int t) const noexcept
+    {
+        return t >= 0 && t < kMaxTables ? published[(size_t) t].load (std::memory_order_acquire) : nullptr;
+    }
+
+    void waitUntilBuilt()
+    {
+        std::call_once (joined, [this] { builder.join(); });
+    }
+
+private:
+    std::array<std::unique_ptr<BandLimitedTable>, kMaxTables> storage;
+    std::array<std::atomic<const BandLimitedTable*>, kMaxTables> published {};
+    std::once_flag joined;
+    std::thread builder; // last: starts once everything it writes exists
+};
+
+SharedFactoryBands& factoryBands()
+{
+    static SharedFactoryBands bands;
+    return bands;
+}
+} // namespace
+
+const BandLimitedTable* sharedFactoryBands (int tableIndex) noexcept { return factoryBands().get (tableIndex); }
+
+void waitForSharedFactoryBands() { factoryBands().waitUntilBuilt(); }
+
 WavetableBank::WavetableBank()
 {
     // The places are reserved up front so adding a table never moves what the audio thread reads.
@@ -72,9 +124,10 @@ WavetableBank::WavetableBank()
     ownNoises.reserve ((size_t) kNoiseCount);
 
     const FactoryContent& factory = sharedFactoryContent();
-    const int factoryCount = std::min ((int) factory.tables.size(), kMaxTables);
+    factoryCount = std::min ((int) factory.tables.size(), kMaxTables);
     for (int t = 0; t < factoryCount; ++t)
         tableSlots[(size_t) t].store (&factory.tables[(size_t) t], std::memory_order_relaxed);
+    factoryBands(); // starts building the shared band-limited versions, if no bank has yet
     for (size_t n = 0; n < (size_t) kNoiseCount; ++n)
         noiseSlots[n].store (&factory.noises[n], std::memory_order_relaxed);
     numTables.store (factoryCount, std::memory_order_release);
@@ -84,6 +137,40 @@ WavetableBank::WavetableBank()
 }
 
 WavetableBank::~WavetableBank() = default;
+
+void WavetableBank::tableChanged (int tableIndex)
+{
+    if (getNumTables() == 0)
+        return;
+    const auto t = (size_t) resolveTableIndex (tableIndex);
+    auto rebuilt = buildBandLimitedTable (table ((int) t));
+    bandSlots[t].store (rebuilt.get(), std::memory_order_seq_cst);
+    // Read after the store: a block that started later loads the new versions.
+    const unsigned epoch = audioEpoch.load (std::memory_order_seq_cst);
+    if (ownBands[t] != nullptr)
+        retiredBands.push_back ({ std::move (ownBands[t]), epoch });
+    ownBands[t] = std::move (rebuilt);
+    markContentEdited();
+    // A handful may wait for a block to end; more than that means blocks are being held up, so
+    // wait for them rather than let replaced versions pile up.
+    constexpr size_t kMaxRetired = 4;
+    freeRetiredBands (retiredBands.size() > kMaxRetired);
+}
+
+void WavetableBank::freeRetiredBands (bool waitForAll)
+{
+    // Replaced at an even epoch, no block was reading; at an odd one, the block then running may
+    // still read until the epoch moves on.
+    const auto safe = [this] (const RetiredBands& r)
+    { return (r.epoch & 1u) == 0 || audioEpoch.load (std::memory_order_seq_cst) != r.epoch; };
+    for (;;)
+    {
+        std::erase_if (retiredBands, safe);
+        if (! waitForAll || retiredBands.empty())
+            return;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
 
 const NoiseSampleData& WavetableBank::noise (int noiseIndex) const noexcept
 {

@@ -1,6 +1,7 @@
 // The one store of wavetables and noise samples, with the sampling every oscillator reads through.
 #pragma once
 
+#include "wavetables/BandLimitedTable.h"
 #include "wavetables/TableGeometry.h"
 
 #include <juce_core/juce_core.h>
@@ -70,6 +71,14 @@ std::unique_ptr<FactoryContent> buildFactoryContent();
 // The process's factory content, built by the first caller (thread-safe) and kept for good.
 const FactoryContent& sharedFactoryContent();
 
+// The band-limited versions of factory table t, or nullptr while they are still being built: the
+// first bank starts building them for every factory table on a thread of their own (about half a
+// second), so a processor comes up at once. Any thread; never freed.
+const BandLimitedTable* sharedFactoryBands (int tableIndex) noexcept;
+
+// Waits until every factory table has its band-limited versions (prepareToPlay, tests).
+void waitForSharedFactoryBands();
+
 class WavetableBank
 {
 public:
@@ -101,9 +110,32 @@ public:
     NoiseSampleData& editableNoise (int noiseIndex);
 
     // Counts changes to the bank's content, so caches of table data know to rebuild. Every
-    // editable... and appendTable call counts one; an editor calls markContentEdited after writing.
+    // editable... and appendTable call counts one; an editor calls markContentEdited after writing
+    // (for a table, tableChanged, which also rebuilds what HQ reads).
     unsigned getContentGeneration() const noexcept { return contentGeneration.load (std::memory_order_acquire); }
     void markContentEdited() noexcept { contentGeneration.fetch_add (1, std::memory_order_acq_rel); }
+
+    // The band-limited versions of a table (same index rule), or nullptr while it has none (a
+    // table appended and not yet announced with tableChanged): readers then use the table itself.
+    // Audio thread: only between beginAudioRead and endAudioRead.
+    const BandLimitedTable* bandLimited (int tableIndex) const noexcept
+    {
+        const int t = resolveTableIndex (tableIndex);
+        if (const auto* own = bandSlots[(size_t) t].load (std::memory_order_acquire))
+            return own;
+        return t < factoryCount ? sharedFactoryBands (t) : nullptr;
+    }
+
+    // Table N changed (edited, imported, replaced): rebuilds its band-limited versions here and hands
+    // them to the audio thread in one pointer store; the versions they replace are freed once no
+    // audio block that may have read them is still running. Message thread only; call it after
+    // writing the table's frames (it also counts as a content change).
+    void tableChanged (int tableIndex);
+
+    // The audio thread brackets every block that reads band-limited versions with these, so
+    // tableChanged knows when replaced versions are no longer read.
+    void beginAudioRead() noexcept { audioEpoch.fetch_add (1, std::memory_order_seq_cst); }
+    void endAudioRead() noexcept { audioEpoch.fetch_add (1, std::memory_order_seq_cst); }
 
     // Whether the table is still the shared factory one.
     bool isSharedFactoryTable (int tableIndex) const noexcept;
@@ -142,6 +174,21 @@ private:
     std::array<std::atomic<const NoiseSampleData*>, kNoiseCount> noiseSlots {};
     std::vector<std::unique_ptr<TableData>> ownTables;
     std::vector<std::unique_ptr<NoiseSampleData>> ownNoises;
+
+    // Band-limited versions: each place points at one of ownBands, or is empty (a factory table
+    // then reads the shared ones). Replaced own versions wait in retiredBands until the audio epoch shows that no block
+    // which could have loaded them is still running.
+    std::array<std::atomic<const BandLimitedTable*>, kMaxTables> bandSlots {};
+    std::array<std::unique_ptr<BandLimitedTable>, kMaxTables> ownBands;
+    struct RetiredBands
+    {
+        std::unique_ptr<BandLimitedTable> bands;
+        unsigned epoch = 0; // audioEpoch when it was replaced
+    };
+    std::vector<RetiredBands> retiredBands;
+    std::atomic<unsigned> audioEpoch { 0 }; // odd while an audio block reads
+    int factoryCount = 0;
+    void freeRetiredBands (bool waitForAll);
 };
 
 } // namespace Brimlark

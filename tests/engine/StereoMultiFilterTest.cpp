@@ -362,7 +362,7 @@ TEST (StereoMultiFilter, ModelPairsSoundIdentical)
 // The comb's delay shows as the centre of its first echo: an impulse comes back d samples later.
 TEST (StereoMultiFilter, CombDelayIsOnePeriodOfTheCutoffWithinTheLine)
 {
-    struct Case { float sr, cutoffHz, delay; };
+    struct Case { float sr, cutoffHz, delay; int rateFactor = 1; };
     const Case cases[] = {
         { 48000, 1000, 48 },
         { 96000, 5000, 19.2f },            // fractional: split between 19 and 20 samples back
@@ -370,6 +370,9 @@ TEST (StereoMultiFilter, CombDelayIsOnePeriodOfTheCutoffWithinTheLine)
         { 44100, 20, 2044 },
         { 48000, 30000, 2.4f },            // cutoff stops at 20 kHz
         { 32000, 30000, 32000 / 14720.0f }, // cutoff stops at 0.46 x rate: the shortest delay there is
+        { 192000, 24, 8000, 4 },           // HQ 4x at a 48 kHz host: as low as at the host rate
+        { 192000, 23, 8176, 4 },
+        { 96000, 23, 4088, 2 },
     };
     // The cutoff ceiling keeps the delay at 1 / 0.46 = 2.17 samples or more, so the 2-sample floor of
     // the delay is a guard that no setting reaches.
@@ -380,10 +383,10 @@ TEST (StereoMultiFilter, CombDelayIsOnePeriodOfTheCutoffWithinTheLine)
         const auto s = enabledFilter (ResoCombPlus, c.cutoffHz, 0.0f);
         double weighted = 0, total = 0;
         float first = 0;
-        for (int i = 0; i < 4096; ++i)
+        for (int i = 0; i < 16384; ++i)
         {
             float l = i == 0 ? 0.001f : 0.0f, r = l;
-            process (*f, l, r, s, c.sr);
+            f->processStereoRun (&l, &r, 1, s, 60, 0, 0, 0, 0, 0, c.sr, c.rateFactor);
             if (i == 0)
                 first = l;
             else
@@ -614,7 +617,7 @@ TEST (StereoMultiFilter, PoisonedStateIsClearedAndBadRatesPassThrough)
         f->combR[100] = kInf;
         f->writeIndex = -12345; // must not index outside the lines
         const auto s = enabledFilter (model, 500.0f, 0.7f);
-        for (int i = 0; i < 4096; ++i)
+        for (int i = 0; i < StereoMultiFilter::kCombLength; ++i) // long enough to rewrite every line entry
         {
             float l = 0.25f, r = -0.25f;
             process (*f, l, r, s);

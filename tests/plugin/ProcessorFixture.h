@@ -34,6 +34,8 @@ protected:
         processor = std::make_unique<BrimlarkAudioProcessor>();
         processor->setPlayHead (&playHead);
         prepare (48000.0, 512);
+        // The formulas as written: tests of HQ set it themselves.
+        processor->global.oversampling = 0;
     }
 
     void TearDown() override { processor->setPlayHead (nullptr); }

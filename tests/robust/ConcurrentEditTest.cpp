@@ -46,7 +46,7 @@ void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
 {
     auto& bus = p.fxBuses[(size_t) r.nextInt (kNumFXBuses)];
     auto& lfo = p.lfos[(size_t) r.nextInt (kNumLfos)];
-    switch (r.nextInt (20))
+    switch (r.nextInt (21))
     {
         case 0:
         case 1: bus.addUnitToChain ((FXUnitType) r.nextInt ({ -1, kNumFXUnitTypes + 1 }), r.nextBool()); break;
@@ -164,14 +164,20 @@ void applyRandomEdit (BrimlarkAudioProcessor& p, juce::Random& r)
                 default: editorStore (p.clip.recordOn, r.nextBool()); break;
             }
             break;
+        case 19: editorStore (p.global.oversampling, r.nextInt (3)); break; // HQ 1x, 2x, 4x
         default:
             if (r.nextInt (8) == 0)
                 p.loadFactoryPreset (0); // a preset load rewrites every record at once
             else if (r.nextInt (8) == 0)
             {
-                // A wavetable opened for editing: the bank swaps in its own copy of a shared table.
-                p.bank.editableTable (r.nextInt (p.bank.getNumTables()));
-                p.bank.markContentEdited();
+                // A wavetable opened for editing: the bank swaps in its own copy of a shared table,
+                // a frame is redrawn and its band-limited versions are handed over.
+                const int t = r.nextInt (p.bank.getNumTables());
+                auto& table = p.bank.editableTable (t);
+                float* frame = table.frame (r.nextInt (kFramesPerTable));
+                for (int i = 0; i < kSamplesPerFrame; ++i)
+                    editorStore (frame[i], r.nextFloat() * 2.0f - 1.0f); // heard half-drawn for a block at most
+                p.bank.tableChanged (t);
             }
             else
                 editorStore (p.macroValues[(size_t) r.nextInt (kNumMacros)], r.nextFloat());

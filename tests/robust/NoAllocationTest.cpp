@@ -226,6 +226,8 @@ void selectStep (BrimlarkAudioProcessor& p, int k)
         osc.bank = k + o;
     }
     p.sub.shape = k % 6;
+    // Every HQ setting, changed while notes sound (a crossfade between two factors).
+    p.global.oversampling = k % 3;
     p.noise.type = k % kNoiseCount;
     p.noise.oneShot = k % 5 == 4;
     p.filters[0].model = k % kNumFilterModels;
