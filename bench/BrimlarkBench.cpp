@@ -113,7 +113,7 @@ juce::MemoryBlock tenSecondTone()
     for (int i = 0; i < tone.getNumSamples(); ++i)
     {
         const double w = 2.0 * 3.14159265358979323846 * 441.0 * i / 44100.0;
-        tone.setSample (0, i, (float)(0.5 * std::sin (w) + 0.2 * std::sin (3.0 * w) + 0.1 * std::sin (7.0 * w)));
+        tone.setSample (0, i, (float) (0.5 * std::sin (w) + 0.2 * std::sin (3.0 * w) + 0.1 * std::sin (7.0 * w)));
     }
     writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
     return bytes;

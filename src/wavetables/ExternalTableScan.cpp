@@ -32,7 +32,7 @@ std::unique_ptr<TableData> readExternalTable (const juce::File& file)
 {
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr || reader->numChannels > (unsigned int)kMaxImportChannels ||
+    if (reader == nullptr || reader->numChannels > (unsigned int) kMaxImportChannels ||
         reader->lengthInSamples < kSamplesPerFrame)
         return nullptr;
 
@@ -44,16 +44,16 @@ std::unique_ptr<TableData> readExternalTable (const juce::File& file)
     std::array<float, kSamplesPerFrame> lower {}, upper {};
     for (int j = 0; j < kFramesPerTable; ++j)
     {
-        const juce::int64 scaled = (juce::int64)j * (blocks - 1);
+        const juce::int64 scaled = (juce::int64) j * (blocks - 1);
         const juce::int64 first = scaled / kLastFrame;
         const juce::int64 second = std::min (first + 1, blocks - 1);
-        const auto weight = (float)(scaled % kLastFrame) / (float)kLastFrame;
-        if (!readBlock (*reader, first, lower.data()) || !readBlock (*reader, second, upper.data()))
+        const auto weight = (float) (scaled % kLastFrame) / (float) kLastFrame;
+        if (! readBlock (*reader, first, lower.data()) || ! readBlock (*reader, second, upper.data()))
             return nullptr;
 
         float* frame = table->frame (j);
         for (int i = 0; i < kSamplesPerFrame; ++i)
-            frame[i] = lower[(size_t)i] + (upper[(size_t)i] - lower[(size_t)i]) * weight;
+            frame[i] = lower[(size_t) i] + (upper[(size_t) i] - lower[(size_t) i]) * weight;
         WavetableBank::normalizeFrame (frame);
     }
     return table;
@@ -84,13 +84,16 @@ int WavetableBank::scanExternalTableFolders (const juce::Array<juce::File>& fold
     int added = 0;
     for (const auto& folder : folders)
     {
-        if (!folder.isDirectory())
+        if (! folder.isDirectory())
             continue;
 
-        // Files come in the order the search finds them; a link back up the tree is not followed twice.
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.wav;*.WAV", juce::File::findFiles,
+        // Files come in the order the search finds them; a link back up the tree is not followed
+        // twice. ".wav" in any case: on this platform a wildcard would tell ".WAV" apart.
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
                                                                 juce::File::FollowSymlinks::noCycles))
         {
+            if (! entry.getFile().hasFileExtension ("wav"))
+                continue;
             if (added >= kMaxExternalTables)
                 return added;
             if (const auto table = readExternalTable (entry.getFile()))

@@ -42,10 +42,10 @@ float formulaGeneratorValue (int generator, float z, float x) noexcept
         case 16:
         {
             // One harmonic at frame 0, 32 at frame 63.
-            const int n = (int)((float)(kHarmonicSeriesLength - 1) * z);
+            const int n = (int) ((float) (kHarmonicSeriesLength - 1) * z);
             float v = 0.0f;
             for (int l = 1; l <= n + 1; ++l)
-                v += std::sin (2.0f * kPi * (float)l * x) / (float)l;
+                v += std::sin (2.0f * kPi * (float) l * x) / (float) l;
             return v;
         }
         case 17:
@@ -59,9 +59,9 @@ float formulaGeneratorValue (int generator, float z, float x) noexcept
 
 void generateFormulaFrame (int generator, int frameIndex, float* frame) noexcept
 {
-    const float z = (float)frameIndex / (float)(kFramesPerTable - 1);
+    const float z = (float) frameIndex / (float) (kFramesPerTable - 1);
     for (int i = 0; i < kSamplesPerFrame; ++i)
-        frame[i] = formulaGeneratorValue (generator, z, (float)i / (float)kSamplesPerFrame);
+        frame[i] = formulaGeneratorValue (generator, z, (float) i / (float) kSamplesPerFrame);
     WavetableBank::normalizeFrame (frame);
 }
 

@@ -32,15 +32,15 @@ float clampSample (float v) noexcept
 // The canvas maps its width onto sample indexes 0..2047.
 int sampleIndexAt (float position) noexcept
 {
-    if (!std::isfinite (position))
+    if (! std::isfinite (position))
         return 0;
-    return (int)std::clamp (position * (float)kLastSample, 0.0f, (float)kLastSample);
+    return (int) std::clamp (position * (float) kLastSample, 0.0f, (float) kLastSample);
 }
 
 // Fixed noise per sample and frame, so repainting a cell gives the same texture.
 float harmonicNoiseHash (int sampleIndex, int frameIndex) noexcept
 {
-    const float v = 43758.547f * std::sin (12.9898f * (float)sampleIndex + 78.233f * (float)frameIndex);
+    const float v = 43758.547f * std::sin (12.9898f * (float) sampleIndex + 78.233f * (float) frameIndex);
     return v - std::floor (v);
 }
 
@@ -81,9 +81,9 @@ float brushShape (int brush, float a, float y, float present, int sampleIndex, i
 
 juce::String WavetableBank::getBrushName (int brushIndex)
 {
-    if (brushIndex < 0 || brushIndex >= (int)kBrushNames.size())
+    if (brushIndex < 0 || brushIndex >= (int) kBrushNames.size())
         return kBrushNames[0];
-    return kBrushNames[(size_t)brushIndex];
+    return kBrushNames[(size_t) brushIndex];
 }
 
 void WavetableBank::paintFreehand (PaintPoint current, const PaintPoint* previous)
@@ -96,11 +96,11 @@ void WavetableBank::paintFreehand (PaintPoint current, const PaintPoint* previou
     float* frame = editedTable().frame (editedFrame());
     const int distance = std::abs (to - from);
     const int direction = to >= from ? 1 : -1;
-    const float steps = (float)std::max (distance, 1);
+    const float steps = (float) std::max (distance, 1);
     for (int s = 0; s <= distance; ++s)
     {
         const int i = from + direction * s;
-        const float v = clampSample (fromValue + (toValue - fromValue) * (float)s / steps);
+        const float v = clampSample (fromValue + (toValue - fromValue) * (float) s / steps);
         frame[i] = v;
         if (mirror)
             frame[kLastSample - i] = -v;
@@ -112,10 +112,10 @@ void WavetableBank::paintGridCell (PaintPoint current)
 {
     const int cells = std::clamp (gridX, 1, kMaxGridCells);
     const float position = std::isfinite (current.position) ? std::clamp (current.position, 0.0f, 1.0f) : 0.0f;
-    const int c = std::min ((int)((float)cells * position), cells - 1);
+    const int c = std::min ((int) ((float) cells * position), cells - 1);
     const int start = c * kSamplesPerFrame / cells;
     const int end = (c * kSamplesPerFrame + kSamplesPerFrame) / cells - 1;
-    const float length = (float)std::max (end - start, 1);
+    const float length = (float) std::max (end - start, 1);
     const float y = clampSample (current.value);
     const int frameIndex = editedFrame();
 
@@ -123,7 +123,7 @@ void WavetableBank::paintGridCell (PaintPoint current)
     for (int n = 0; n <= end - start; ++n)
     {
         const int i = start + n;
-        const float v = clampSample (brushShape (brush, (float)n / length, y, frame[i], i, frameIndex));
+        const float v = clampSample (brushShape (brush, (float) n / length, y, frame[i], i, frameIndex));
         frame[i] = v;
         if (mirror)
             frame[kLastSample - i] = -v;

@@ -24,7 +24,7 @@ void removeDcOffset (float* frame) noexcept
     double sum = 0.0;
     for (int i = 0; i < kSamplesPerFrame; ++i)
         sum += frame[i];
-    const float mean = (float)(sum / kSamplesPerFrame);
+    const float mean = (float) (sum / kSamplesPerFrame);
     for (int i = 0; i < kSamplesPerFrame; ++i)
         frame[i] = std::clamp (frame[i] - mean, -1.0f, 1.0f);
 }
@@ -44,7 +44,7 @@ void rotateFrame (float* frame, int shift) noexcept
     std::array<float, kSamplesPerFrame> old;
     std::copy (frame, frame + kSamplesPerFrame, old.begin());
     for (int i = 0; i < kSamplesPerFrame; ++i)
-        frame[i] = old[(size_t)((i - shift) & kSampleMask)];
+        frame[i] = old[(size_t) ((i - shift) & kSampleMask)];
 }
 
 void taperFrameEdges (float* frame, int width) noexcept
@@ -52,7 +52,7 @@ void taperFrameEdges (float* frame, int width) noexcept
     width = std::clamp (width, 1, kSamplesPerFrame / 2);
     for (int i = 0; i < width; ++i)
     {
-        const float gain = 0.5f * (1.0f - std::cos ((float)(i + 1) * kPi / (float)width));
+        const float gain = 0.5f * (1.0f - std::cos ((float) (i + 1) * kPi / (float) width));
         frame[i] *= gain;
         frame[kSamplesPerFrame - 1 - i] *= gain;
     }
@@ -83,7 +83,7 @@ void fillSawtoothFrame (float* frame) noexcept
 {
     for (int i = 0; i < kSamplesPerFrame; ++i)
     {
-        const float x = (float)i / (float)kSamplesPerFrame;
+        const float x = (float) i / (float) kSamplesPerFrame;
         frame[i] = x < 0.5f ? 2.0f * x : 2.0f * x - 2.0f;
     }
 }
@@ -92,7 +92,7 @@ void fillSineFrame (float* frame) noexcept
 {
     frame[0] = 0.0f;
     for (int i = 1; i < kSamplesPerFrame; ++i)
-        frame[i] = std::sin (2.0f * kPi * (float)i / (float)kSamplesPerFrame);
+        frame[i] = std::sin (2.0f * kPi * (float) i / (float) kSamplesPerFrame);
 }
 
 void fillSquareFrame (float* frame) noexcept
@@ -106,7 +106,7 @@ void fillTriangleFrame (float* frame) noexcept
     frame[0] = 0.0f;
     for (int i = 1; i < kSamplesPerFrame; ++i)
     {
-        const float u = (float)i / (float)kSamplesPerFrame - 0.25f;
+        const float u = (float) i / (float) kSamplesPerFrame - 0.25f;
         frame[i] = 1.0f - 4.0f * std::abs (u - std::round (u));
     }
 }

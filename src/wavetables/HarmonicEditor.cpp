@@ -38,12 +38,12 @@ void WavetableBank::setHarmonicMagWithRepeat (int element, float magnitude)
     const int r = std::min (harmonicRepeat, kHarmonicCount);
 
     if (r < 2)
-        harmonicMags[(size_t)element] = value;
+        harmonicMags[(size_t) element] = value;
     else
         for (int idx = element % r; idx < kHarmonicCount; idx += r)
         {
             const int n = (idx - element) / r; // repeat steps above the edited harmonic
-            harmonicMags[(size_t)idx] = idx < element ? value : clampUnit (value / (1.0f + kRepeatFalloff * (float)n));
+            harmonicMags[(size_t) idx] = idx < element ? value : clampUnit (value / (1.0f + kRepeatFalloff * (float) n));
         }
 
     resynthesiseEditedFrame();
@@ -56,10 +56,10 @@ void WavetableBank::setHarmonicPhaseWithRepeat (int element, float phase)
     const int r = std::min (harmonicRepeat, kHarmonicCount);
 
     if (r < 2)
-        harmonicPhases[(size_t)element] = value;
+        harmonicPhases[(size_t) element] = value;
     else
         for (int idx = element % r; idx < kHarmonicCount; idx += r)
-            harmonicPhases[(size_t)idx] = value;
+            harmonicPhases[(size_t) idx] = value;
 
     resynthesiseEditedFrame();
 }
@@ -72,14 +72,14 @@ int WavetableBank::getFirstVisibleHarmonic() const noexcept
     const int visible = std::max (kHarmonicCount / harmonicZoom, kFewestVisibleHarmonics);
     const int hidden = kHarmonicCount - visible;
     const float scroll = std::isfinite (harmonicScroll) ? std::clamp (harmonicScroll, 0.0f, 1.0f) : 0.0f;
-    return std::clamp ((int)std::lround (scroll * (float)hidden), 0, hidden);
+    return std::clamp ((int) std::lround (scroll * (float) hidden), 0, hidden);
 }
 
 void WavetableBank::resynthesiseEditedFrame()
 {
     // Stored phases are 0..1 with 0.5 for sine phase; one that is not a number reads as sine phase.
     std::array<float, kHarmonicCount> phases {};
-    for (size_t k = 0; k < (size_t)kHarmonicCount; ++k)
+    for (size_t k = 0; k < (size_t) kHarmonicCount; ++k)
         phases[k] = std::isfinite (harmonicPhases[k]) ? (harmonicPhases[k] - 0.5f) * kTwoPi : 0.0f;
 
     std::array<float, kSamplesPerFrame> frame;

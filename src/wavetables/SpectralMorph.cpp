@@ -30,7 +30,7 @@ KeyFrame analyseKeyFrame (const float* frame, bool zeroPhases) noexcept
 {
     const CoarseHarmonics sums = analyseCoarseHarmonics (frame);
     KeyFrame key;
-    for (size_t k = 0; k < (size_t)kMorphHarmonics; ++k)
+    for (size_t k = 0; k < (size_t) kMorphHarmonics; ++k)
     {
         key.magnitudes[k] = std::sqrt (sums.cosineSums[k] * sums.cosineSums[k] + sums.sineSums[k] * sums.sineSums[k]);
         key.phases[k] = zeroPhases ? 0.0f : std::atan2 (sums.cosineSums[k], sums.sineSums[k]);
@@ -62,7 +62,7 @@ void WavetableBank::morphBetweenFramesSpectral (int tableIndex, int firstFrame, 
     const KeyFrame b = analyseKeyFrame (table.frame (lastFrame), zeroPhases);
 
     std::array<float, kMorphHarmonics> steps {};
-    for (size_t k = 0; k < (size_t)kMorphHarmonics; ++k)
+    for (size_t k = 0; k < (size_t) kMorphHarmonics; ++k)
         steps[k] = shortPhaseStep (a.phases[k], b.phases[k]);
 
     const int span = lastFrame - firstFrame;
@@ -72,8 +72,8 @@ void WavetableBank::morphBetweenFramesSpectral (int tableIndex, int firstFrame, 
     std::array<float, kSamplesPerFrame> scratch;
     for (int m = 1; m < span; ++m)
     {
-        const float d = (float)m / (float)span;
-        for (size_t k = 0; k < (size_t)kMorphHarmonics; ++k)
+        const float d = (float) m / (float) span;
+        for (size_t k = 0; k < (size_t) kMorphHarmonics; ++k)
         {
             magnitudes[k] = a.magnitudes[k] * (1.0f - d) + b.magnitudes[k] * d;
             phases[k] = a.phases[k] + steps[k] * d;

@@ -40,8 +40,8 @@ std::optional<juce::int64> parseFrameSizeText (const char* text, int length)
 std::optional<juce::int64> readDeclaredFrameSize (juce::InputStream& stream)
 {
     char header[12];
-    if (stream.read (header, 12) != 12 || !(isChunk (header, "RIFF") || isChunk (header, "RF64")) ||
-        !isChunk (header + 8, "WAVE"))
+    if (stream.read (header, 12) != 12 || ! (isChunk (header, "RIFF") || isChunk (header, "RF64")) ||
+        ! isChunk (header + 8, "WAVE"))
         return std::nullopt;
 
     for (int walked = 0; walked < kMaxChunksWalked; ++walked)
@@ -49,21 +49,21 @@ std::optional<juce::int64> readDeclaredFrameSize (juce::InputStream& stream)
         char id[4];
         if (stream.read (id, 4) != 4)
             return std::nullopt;
-        const auto size = (juce::int64) (juce::uint32)stream.readInt();
+        const auto size = (juce::int64) (juce::uint32) stream.readInt();
         if (stream.isExhausted() && size > 0)
             return std::nullopt;
 
         if (isChunk (id, "clm "))
         {
             char text[kChunkTextBytes] {};
-            const int wanted = (int)std::min<juce::int64> (size, kChunkTextBytes);
+            const int wanted = (int) std::min<juce::int64> (size, kChunkTextBytes);
             const int got = stream.read (text, wanted);
             return parseFrameSizeText (text, std::max (got, 0));
         }
 
         // Chunks are padded to an even length.
         const juce::int64 next = stream.getPosition() + size + (size & 1);
-        if (!stream.setPosition (next) || stream.getPosition() != next)
+        if (! stream.setPosition (next) || stream.getPosition() != next)
             return std::nullopt;
     }
     return std::nullopt;
@@ -73,14 +73,14 @@ bool insertFrameSizeChunk (juce::MemoryBlock& wav, int frameSize)
 {
     const auto* bytes = static_cast<const char*> (wav.getData());
     const size_t total = wav.getSize();
-    if (total < 12 || !isChunk (bytes, "RIFF") || !isChunk (bytes + 8, "WAVE"))
+    if (total < 12 || ! isChunk (bytes, "RIFF") || ! isChunk (bytes + 8, "WAVE"))
         return false;
 
     // Find the data chunk; the new chunk goes in front of it, where readers look first.
     size_t position = 12;
-    while (position + kChunkHeaderBytes <= total && !isChunk (bytes + position, "data"))
+    while (position + kChunkHeaderBytes <= total && ! isChunk (bytes + position, "data"))
     {
-        const auto size = (size_t)juce::ByteOrder::littleEndianInt (bytes + position + 4);
+        const auto size = (size_t) juce::ByteOrder::littleEndianInt (bytes + position + 4);
         position += kChunkHeaderBytes + size + (size & 1);
     }
     if (position + kChunkHeaderBytes > total)
@@ -89,7 +89,7 @@ bool insertFrameSizeChunk (juce::MemoryBlock& wav, int frameSize)
     juce::MemoryOutputStream chunk;
     const juce::String text = "<!>" + juce::String (frameSize) + " 00000000 wavetable Brimlark";
     chunk.write ("clm ", 4);
-    chunk.writeInt ((int)text.getNumBytesAsUTF8());
+    chunk.writeInt ((int) text.getNumBytesAsUTF8());
     chunk.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
     if ((text.getNumBytesAsUTF8() & 1) != 0)
         chunk.writeByte (0);

@@ -58,7 +58,7 @@ void WavetableBank::applySingleFrameProcess (int process)
             // Element k-1 holds harmonic k: from element 1 the even harmonics 2, 4, ... go, from
             // element 2 the odd ones from 3 on (the fundamental stays).
             for (int element = process == 8 ? 1 : 2; element < kHarmonicCount; element += 2)
-                harmonicMags[(size_t)element] = 0.0f;
+                harmonicMags[(size_t) element] = 0.0f;
         resynthesiseEditedFrame();
         analyseEditedFrame();
         return;
@@ -117,7 +117,7 @@ void WavetableBank::applySingleFrameProcess (int process)
 void WavetableBank::applyAllFramesProcess (int process)
 {
     const bool generator = process >= kFirstFormulaGenerator && process <= kLastFormulaGenerator;
-    if (!generator && (process < 1 || process > 6))
+    if (! generator && (process < 1 || process > 6))
     {
         analyseEditedFrame();
         return;
@@ -186,9 +186,9 @@ void WavetableBank::morphBetweenFramesCrossfade (int tableIndex, int firstFrame,
     std::array<float, kSamplesPerFrame> mixed;
     for (int m = 1; m < span; ++m)
     {
-        const float weight = (float)m / (float)span;
+        const float weight = (float) m / (float) span;
         for (int i = 0; i < kSamplesPerFrame; ++i)
-            mixed[(size_t)i] = weight * b[(size_t)i] + (1.0f - weight) * a[(size_t)i];
+            mixed[(size_t) i] = weight * b[(size_t) i] + (1.0f - weight) * a[(size_t) i];
         normalizeFrame (mixed.data());
         copyFrame (mixed.data(), table.frame (firstFrame + m));
     }
@@ -234,7 +234,7 @@ void WavetableBank::copyFrameToClipboard (int frameIndex)
 
 bool WavetableBank::pasteClipboardOverFrame (int frameIndex)
 {
-    if (!hasFrameClipboard)
+    if (! hasFrameClipboard)
         return false;
 
     const int frame = std::clamp (frameIndex, 0, kLastFrame);

@@ -18,7 +18,7 @@ bool encodeTableAsWav (const TableData& table, juce::MemoryBlock& wav)
     float* out = samples.getWritePointer (0);
     for (int i = 0; i < length; ++i)
     {
-        const float v = table.frames[(size_t)i];
+        const float v = table.frames[(size_t) i];
         out[i] = std::isfinite (v) ? std::clamp (v, -1.0f, 1.0f) : 0.0f;
     }
 
@@ -40,18 +40,18 @@ bool encodeTableAsWav (const TableData& table, juce::MemoryBlock& wav)
 
 bool WavetableBank::exportTableToWavFile (int tableIndex, const juce::File& target) const
 {
-    if (getNumTables() == 0 || target.isDirectory() || !target.getParentDirectory().isDirectory())
+    if (getNumTables() == 0 || target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return false;
 
     juce::MemoryBlock wav;
-    if (!encodeTableAsWav (table (tableIndex), wav))
+    if (! encodeTableAsWav (table (tableIndex), wav))
         return false;
 
     // An existing file of the same name stays as it was until the new one is complete.
     const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temp.getFile());
-        if (!out.openedOk() || !out.write (wav.getData(), wav.getSize()))
+        if (! out.openedOk() || ! out.write (wav.getData(), wav.getSize()))
             return false;
         out.flush();
         if (out.getStatus().failed())

@@ -43,10 +43,10 @@ constexpr int kNameCharacters = 20;
 // Linear interpolation in x[0..n-1] at `position`, both neighbours kept inside the audio.
 float readAt (const float* x, int n, double position) noexcept
 {
-    const double p = std::clamp (position, 0.0, (double)(n - 1));
-    const int i0 = (int)p;
+    const double p = std::clamp (position, 0.0, (double) (n - 1));
+    const int i0 = (int) p;
     const int i1 = std::min (i0 + 1, n - 1);
-    const auto t = (float)(p - i0);
+    const auto t = (float) (p - i0);
     return x[i0] + (x[i1] - x[i0]) * t;
 }
 
@@ -54,7 +54,7 @@ float readAt (const float* x, int n, double position) noexcept
 bool readMono (juce::AudioFormatReader& reader, int channels, int n, std::vector<float>& mono)
 {
     juce::AudioBuffer<float> chunk (channels, kReadChunk);
-    mono.assign ((size_t)n, 0.0f);
+    mono.assign ((size_t) n, 0.0f);
     for (int start = 0; start < n; start += kReadChunk)
     {
         const int count = std::min (kReadChunk, n - start);
@@ -66,11 +66,11 @@ bool readMono (juce::AudioFormatReader& reader, int channels, int n, std::vector
             for (int ch = 0; ch < channels; ++ch)
             {
                 const float v = chunk.getSample (ch, i);
-                if (!std::isfinite (v))
+                if (! std::isfinite (v))
                     return false;
                 sum += v;
             }
-            mono[(size_t)(start + i)] = (float)(sum / channels);
+            mono[(size_t) (start + i)] = (float) (sum / channels);
         }
     }
     return true;
@@ -83,37 +83,37 @@ void normaliseAudio (std::vector<float>& x)
     double sum = 0.0;
     for (float v : x)
         sum += v;
-    const double mean = sum / (double)x.size();
+    const double mean = sum / (double) x.size();
     double peak = kPeakFloor;
     for (float v : x)
-        peak = std::max (peak, std::abs ((double)v - mean));
+        peak = std::max (peak, std::abs ((double) v - mean));
     for (float& v : x)
-        v = (float)(((double)v - mean) / peak);
+        v = (float) (((double) v - mean) / peak);
 }
 
 // Frame j of a table made of B blocks: block j (B - 1) / 63, blended with the next block by the
 // fraction. A block is `blockSize` samples of `audio` read as one cycle and resampled to the frame length.
 void sliceBlocks (const std::vector<float>& audio, int blockSize, TableData& table)
 {
-    const auto blocks = (juce::int64)audio.size() / blockSize;
+    const auto blocks = (juce::int64) audio.size() / blockSize;
     const auto cycleSample = [&] (juce::int64 block, int i)
     {
         const float* b = audio.data() + block * blockSize;
         if (blockSize == kSamplesPerFrame)
             return b[i];
-        const double p = (double)i * blockSize / kSamplesPerFrame;
-        const int i0 = (int)p;
+        const double p = (double) i * blockSize / kSamplesPerFrame;
+        const int i0 = (int) p;
         const int i1 = (i0 + 1) % blockSize; // a cycle runs into its own start
-        return b[i0] + (b[i1] - b[i0]) * (float)(p - i0);
+        return b[i0] + (b[i1] - b[i0]) * (float) (p - i0);
     };
 
     for (int j = 0; j < kFramesPerTable; ++j)
     {
         // Whole numbers first, so a frame that falls on a block reads it exactly.
-        const juce::int64 scaled = (juce::int64)j * (blocks - 1);
+        const juce::int64 scaled = (juce::int64) j * (blocks - 1);
         const juce::int64 lower = scaled / kLastFrame;
         const juce::int64 upper = std::min (lower + 1, blocks - 1);
-        const auto weight = (float)(scaled % kLastFrame) / (float)kLastFrame;
+        const auto weight = (float) (scaled % kLastFrame) / (float) kLastFrame;
         float* frame = table.frame (j);
         for (int i = 0; i < kSamplesPerFrame; ++i)
         {
@@ -128,13 +128,13 @@ void sliceBlocks (const std::vector<float>& audio, int blockSize, TableData& tab
 // zero crossing nearest its place and faded into its own start.
 void cutCycles (const std::vector<float>& x, SoundingRange range, int period, TableData& table)
 {
-    const int n = (int)x.size();
+    const int n = (int) x.size();
     const float* audio = x.data();
     const juce::int64 span = std::max (range.length - 2 * period, 1);
 
     for (int f = 0; f < kFramesPerTable; ++f)
     {
-        int m = range.start + (int)((juce::int64)f * span / kLastFrame);
+        int m = range.start + (int) ((juce::int64) f * span / kLastFrame);
         const int from = std::max (m - period / 2, range.start + 1);
         const int to = std::min (m + period / 2, range.end - period - 1);
         int nearest = m, distance = -1;
@@ -149,11 +149,11 @@ void cutCycles (const std::vector<float>& x, SoundingRange range, int period, Ta
         float* frame = table.frame (f);
         for (int i = 0; i < kSamplesPerFrame; ++i)
         {
-            const double q = (double)i / kSamplesPerFrame;
+            const double q = (double) i / kSamplesPerFrame;
             float v = readAt (audio, n, m + q * period);
             if (q > kCycleFadeStart)
             {
-                const auto w = (float)(8.0 * (q - kCycleFadeStart));
+                const auto w = (float) (8.0 * (q - kCycleFadeStart));
                 v += (readAt (audio, n, m + (q - 1.0) * period) - v) * w;
             }
             frame[i] = v;
@@ -162,7 +162,7 @@ void cutCycles (const std::vector<float>& x, SoundingRange range, int period, Ta
         double sum = 0.0;
         for (int i = 0; i < kSamplesPerFrame; ++i)
             sum += frame[i];
-        const auto mean = (float)(sum / kSamplesPerFrame);
+        const auto mean = (float) (sum / kSamplesPerFrame);
         for (int i = 0; i < kSamplesPerFrame; ++i)
             frame[i] -= mean;
         taperFrameEdges (frame, kCycleEdgeTaper);
@@ -219,7 +219,7 @@ int detectCycleLength (const float* x, int n, SoundingRange range) noexcept
     const int longestLag = extent > kLongSound ? kLongestLag : range.length / 3;
     const int centre = range.start + range.length / 2;
     const int last = std::min (range.end, n - 1);
-    const auto at = [&] (int i) { return (double)x[std::clamp (i, range.start, last)]; };
+    const auto at = [&] (int i) { return (double) x[std::clamp (i, range.start, last)]; };
 
     double best = 0.0;
     int bestLag = 0;
@@ -241,7 +241,7 @@ int detectCycleLength (const float* x, int n, SoundingRange range) noexcept
         }
     }
 
-    if (!(best > kPeriodicCorrelation))
+    if (! (best > kPeriodicCorrelation))
         return fallback;
     return std::clamp (bestLag, kShortestCycle, kLongestCycle);
 }
@@ -251,11 +251,12 @@ ImportedAudio importAudioAsTable (juce::AudioFormatReader& reader, std::optional
 {
     const juce::int64 length = reader.lengthInSamples;
     const double rate = reader.sampleRate;
-    if (length < kMinImportSamples || reader.numChannels == 0)
+    if (length < kMinImportSamples || reader.numChannels == 0 || reader.bitsPerSample < kMinImportBits
+        || reader.bitsPerSample > kMaxImportBits)
         return failure (kImportUnsupported);
-    if (!std::isfinite (rate) || rate < 1.0 || rate > kMaxImportSampleRate)
+    if (! std::isfinite (rate) || rate < 1.0 || rate > kMaxImportSampleRate)
         return failure ("The audio file's sample rate (" + juce::String (rate) + " Hz) is not usable.");
-    if (reader.numChannels > (unsigned int)kMaxImportChannels)
+    if (reader.numChannels > (unsigned int) kMaxImportChannels)
         return failure ("The audio file has " + juce::String (reader.numChannels) + " channels; at most " +
                         juce::String (kMaxImportChannels) + " can be read.");
 
@@ -273,7 +274,7 @@ ImportedAudio importAudioAsTable (juce::AudioFormatReader& reader, std::optional
             return failure ("The file is shorter than the one wavetable frame of " + juce::String (frameSize) +
                             " samples it declares.");
     }
-    else if (length % kSamplesPerFrame == 0 && length <= (juce::int64)kMaxImportFrames * kSamplesPerFrame)
+    else if (length % kSamplesPerFrame == 0 && length <= (juce::int64) kMaxImportFrames * kSamplesPerFrame)
         n = length;
     else
         n = std::min (length, (juce::int64) (kImportSeconds * rate));
@@ -281,7 +282,7 @@ ImportedAudio importAudioAsTable (juce::AudioFormatReader& reader, std::optional
         return failure (kImportUnsupported);
 
     std::vector<float> x;
-    if (!readMono (reader, (int)reader.numChannels, (int)n, x))
+    if (! readMono (reader, (int) reader.numChannels, (int) n, x))
         return failure ("The audio file holds samples that are not finite numbers.");
 
     auto table = std::make_unique<TableData>();
@@ -292,18 +293,18 @@ ImportedAudio importAudioAsTable (juce::AudioFormatReader& reader, std::optional
 
     // A declared table keeps its frames as they are, offset and all: only each frame's level changes.
     if (declaredFrameSize.has_value())
-        sliceBlocks (x, (int)*declaredFrameSize, *table);
+        sliceBlocks (x, (int) *declaredFrameSize, *table);
 
     normaliseAudio (x);
-    const int count = (int)n;
+    const int count = (int) n;
     const SoundingRange range = findSoundingRange (x.data(), count);
 
     // The sounding part stretched or squeezed to exactly the source audio's length.
     for (int i = 0; i < kSourceAudioLength; ++i)
-        table->sourceAudio[(size_t)i] =
-            readAt (x.data(), count, (double)i * (range.length - 1) / (kSourceAudioLength - 1) + range.start);
+        table->sourceAudio[(size_t) i] =
+            readAt (x.data(), count, (double) i * (range.length - 1) / (kSourceAudioLength - 1) + range.start);
 
-    if (!declaredFrameSize.has_value())
+    if (! declaredFrameSize.has_value())
     {
         if (count % kSamplesPerFrame == 0 && count <= kMaxImportFrames * kSamplesPerFrame)
             sliceBlocks (x, kSamplesPerFrame, *table);
@@ -353,7 +354,7 @@ int reportImportFailure (juce::String* error, const juce::String& message)
 
 int WavetableBank::importAudioFileAsWavetable (const juce::File& file, juce::String* error)
 {
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return reportImportFailure (error, kImportFileNotFound);
 
     juce::AudioFormatManager formats;

@@ -23,6 +23,10 @@ constexpr int kMinDeclaredFrameSize = 16;
 constexpr int kMaxDeclaredFrameSize = 16384;
 // Fewer samples than this cannot be analysed.
 constexpr int kMinImportSamples = 32;
+// Sample sizes a header may declare: the framework's uncompressed readers divide by the bytes of a
+// sample frame and loop over it, so a size of nothing or thousands of bits is no audio to read.
+constexpr unsigned int kMinImportBits = 8;
+constexpr unsigned int kMaxImportBits = 64;
 
 constexpr const char* kImportFileNotFound = "File not found.";
 constexpr const char* kImportUnsupported = "Unsupported audio format or file too short.";

@@ -290,7 +290,7 @@ void applyRandomTableEdit (WavetableBank& bank, juce::Random& r, const std::vect
             break;
         default:
         {
-            const auto& bytes = files[(size_t)r.nextInt ((int)files.size())];
+            const auto& bytes = files[(size_t) r.nextInt ((int) files.size())];
             bank.importAudioDataAsWavetable (bytes.getData(), bytes.getSize(), "shared " + juce::String (r.nextInt (3)),
                                              nullptr);
             break;
@@ -310,7 +310,7 @@ TEST_F (ConcurrentEditTest, TablesEditedAndImportedWhileVoicesPlayThem)
         stream.release();
         juce::AudioBuffer<float> sine (1, 20000);
         for (int i = 0; i < sine.getNumSamples(); ++i)
-            sine.setSample (0, i, 0.7f * std::sin (0.05f * (float)i));
+            sine.setSample (0, i, 0.7f * std::sin (0.05f * (float) i));
         writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
     }
 
@@ -320,9 +320,9 @@ TEST_F (ConcurrentEditTest, TablesEditedAndImportedWhileVoicesPlayThem)
                                                           OscEngineMode::Granular };
     for (int o = 0; o < kNumMainOscs; ++o)
     {
-        auto& osc = processor->oscs[(size_t)o];
+        auto& osc = processor->oscs[(size_t) o];
         osc.enabled = true;
-        osc.mode = (int)modes[(size_t)o];
+        osc.mode = (int) modes[(size_t) o];
         osc.bank = o == 1 ? 0 : firstImport + o;
         osc.unison = 4;
     }
@@ -337,7 +337,7 @@ TEST_F (ConcurrentEditTest, TablesEditedAndImportedWhileVoicesPlayThem)
             {
                 applyRandomTableEdit (processor->bank, r, files);
                 if (r.nextInt (8) == 0)
-                    editorStore (processor->oscs[(size_t)r.nextInt (kNumMainOscs)].wtPos, r.nextFloat());
+                    editorStore (processor->oscs[(size_t) r.nextInt (kNumMainOscs)].wtPos, r.nextFloat());
                 edits.fetch_add (1, std::memory_order_relaxed);
             }
         });

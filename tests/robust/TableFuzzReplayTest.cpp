@@ -59,14 +59,14 @@ TEST (TableFuzzReplayTest, SeededMutations)
                 case 1:
                     // Header bytes are where the parsing happens: aim most changes at the first 64.
                     for (int k = 0; k < 1 + r.nextInt (4); ++k)
-                        b[(size_t)r.nextInt ((int)std::min<size_t> (
-                            bytes.getSize(), m % 2 == 0 ? 64 : bytes.getSize()))] = (uint8_t)r.nextInt (256);
+                        b[(size_t) r.nextInt ((int) std::min<size_t> (
+                            bytes.getSize(), m % 2 == 0 ? 64 : bytes.getSize()))] = (uint8_t) r.nextInt (256);
                     break;
                 case 2:
-                    bytes.removeSection ((size_t)r.nextInt ((int)bytes.getSize()), (size_t)r.nextInt (64));
+                    bytes.removeSection ((size_t) r.nextInt ((int) bytes.getSize()), (size_t) r.nextInt (64));
                     break;
                 default:
-                    bytes.setSize ((size_t)r.nextInt ((int)bytes.getSize()));
+                    bytes.setSize ((size_t) r.nextInt ((int) bytes.getSize()));
                     break;
             }
             ASSERT_TRUE (fuzzTableImport (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(), *bank))

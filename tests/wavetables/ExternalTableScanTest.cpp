@@ -17,7 +17,7 @@ namespace
 
 float theta (int i)
 {
-    return (float)(2.0 * kTestPi * i / 2048.0);
+    return (float) (2.0 * kTestPi * i / 2048.0);
 }
 
 // Sets an environment variable for the life of the object, then puts the old value back.
@@ -83,12 +83,12 @@ TEST (ExternalTableScanTest, UsableWavFilesBecomeTablesUpToEight)
 TEST (ExternalTableScanTest, BlocksNamesAndShortFiles)
 {
     ScratchFolder folder;
-    // 3000 samples are one whole block; the rest is ignored. A 2048-sample file is one block too.
+    // 3000 samples are one whole block; the rest is ignored. The extension counts in any case.
     std::vector<float> oneAndABit (3000);
     for (size_t i = 0; i < oneAndABit.size(); ++i)
-        oneAndABit[i] = i < 2048 ? 0.25f * std::sin (theta ((int)i)) : 0.9f;
+        oneAndABit[i] = i < 2048 ? 0.25f * std::sin (theta ((int) i)) : 0.9f;
     ASSERT_TRUE (
-        writeMonoFile (folder.file ("a very long table file name.wav"), AudioFileType::wav, oneAndABit, 48000.0, 32));
+        writeMonoFile (folder.file ("a very long table file name.WAV"), AudioFileType::wav, oneAndABit, 48000.0, 32));
 
     WavetableBank bank;
     const int before = bank.getNumTables();

@@ -19,7 +19,7 @@ constexpr float kUntouched = 0.123f;
 // The pointer position that maps onto sample index i.
 float positionOf (int i)
 {
-    return ((float)i + 0.5f) / 2047.0f;
+    return ((float) i + 0.5f) / 2047.0f;
 }
 
 class FramePaintingTest : public ::testing::Test
@@ -88,7 +88,7 @@ TEST_F (FramePaintingTest, EveryBrushFillsTheCellWithItsShape)
         bank->brush = c.brush;
         bank->paintGridCell ({ 0.05f, c.y }); // cell 0 of 8: samples 0..255
         for (int n = 0; n <= 255; ++n)
-            ASSERT_NEAR (frame()[n], c.shape ((float)n / 255.0f), 1.0e-6f) << "sample " << n;
+            ASSERT_NEAR (frame()[n], c.shape ((float) n / 255.0f), 1.0e-6f) << "sample " << n;
         expectOnlyChanged (0, 255);
     }
     EXPECT_EQ (WavetableBank::getBrushName (11), juce::String ("Harmonic Noise"));
@@ -105,9 +105,9 @@ TEST_F (FramePaintingTest, HarmonicNoiseIsFixedPerSampleAndFrame)
     float spread = 0.0f;
     for (int n = 0; n < 512; ++n)
     {
-        const float sineOnly = 0.3f * std::sin (2.0f * kPi * (float)n / 511.0f);
-        ASSERT_LE (std::abs (first[(size_t)n] - sineOnly), 0.2f + 1.0e-6f) << "noise is 0.4 y at most";
-        spread = std::max (spread, std::abs (first[(size_t)n] - sineOnly));
+        const float sineOnly = 0.3f * std::sin (2.0f * kPi * (float) n / 511.0f);
+        ASSERT_LE (std::abs (first[(size_t) n] - sineOnly), 0.2f + 1.0e-6f) << "noise is 0.4 y at most";
+        spread = std::max (spread, std::abs (first[(size_t) n] - sineOnly));
     }
     EXPECT_GT (spread, 0.15f) << "the noise part is there";
 
@@ -166,7 +166,7 @@ TEST_F (FramePaintingTest, FreehandDrawsStraightSegments)
     const WavetableBank::PaintPoint from { positionOf (400), -0.2f };
     bank->paintFreehand ({ positionOf (410), 0.8f }, &from);
     for (int s = 0; s <= 10; ++s)
-        EXPECT_NEAR (frame()[400 + s], -0.2f + 0.1f * (float)s, 1.0e-6f) << s;
+        EXPECT_NEAR (frame()[400 + s], -0.2f + 0.1f * (float) s, 1.0e-6f) << s;
     expectOnlyChanged (400, 410);
 
     fill (kUntouched);

@@ -62,7 +62,7 @@ TEST_F (HarmonicEditorTest, MagnitudeRepeatRules)
         bank->harmonicRepeat = c.repeat;
         bank->setHarmonicMagWithRepeat (c.element, c.value);
         for (const auto& [element, magnitude] : c.expected)
-            EXPECT_FLOAT_EQ (bank->harmonicMags[(size_t)element], magnitude) << "element " << element;
+            EXPECT_FLOAT_EQ (bank->harmonicMags[(size_t) element], magnitude) << "element " << element;
 
         // A repeat touches exactly the elements of the edited one's residue.
         const int r = std::min (c.repeat, 128);
@@ -70,7 +70,7 @@ TEST_F (HarmonicEditorTest, MagnitudeRepeatRules)
         {
             if (r < 2 ? e != c.element : e % r != c.element % r)
             {
-                ASSERT_EQ (bank->harmonicMags[(size_t)e], 0.0f) << "element " << e;
+                ASSERT_EQ (bank->harmonicMags[(size_t) e], 0.0f) << "element " << e;
             }
         }
     }
@@ -81,7 +81,7 @@ TEST_F (HarmonicEditorTest, PhaseRepeatSetsTheSameValueEverywhere)
     bank->harmonicRepeat = 3;
     bank->setHarmonicPhaseWithRepeat (4, 0.9f);
     for (int e = 0; e < 128; ++e)
-        EXPECT_EQ (bank->harmonicPhases[(size_t)e], e % 3 == 1 ? 0.9f : 0.5f) << e;
+        EXPECT_EQ (bank->harmonicPhases[(size_t) e], e % 3 == 1 ? 0.9f : 0.5f) << e;
     bank->harmonicRepeat = 1;
     bank->setHarmonicPhaseWithRepeat (2, 2.0f);
     EXPECT_EQ (bank->harmonicPhases[2], 1.0f);
@@ -92,7 +92,7 @@ TEST_F (HarmonicEditorTest, TheFrameIsRebuiltFromTheBarsAndTheBarsKeepTheirValue
     bank->harmonicRepeat = 1;
     bank->setHarmonicMagWithRepeat (0, 0.5f);
     for (int i = 0; i < kSamplesPerFrame; ++i)
-        ASSERT_NEAR (edited()[i], std::sin (2.0f * kPi * (float)i / 2048.0f), 1.0e-5f) << "a full-scale sine";
+        ASSERT_NEAR (edited()[i], std::sin (2.0f * kPi * (float) i / 2048.0f), 1.0e-5f) << "a full-scale sine";
     EXPECT_EQ (bank->harmonicMags[0], 0.5f) << "not re-analysed";
 
     // Phase 0.75 is cosine phase; harmonic 3 at half the level of harmonic 1.

@@ -19,7 +19,7 @@ constexpr int kTable = 5;
 
 float theta (int i)
 {
-    return (float)(2.0 * kPi * i / 2048.0);
+    return (float) (2.0 * kPi * i / 2048.0);
 }
 
 // The harmonic sum written out term by term, in double precision.
@@ -28,7 +28,7 @@ double directSum (const float* amplitudes, const float* phases, int count, float
     double v = 0.0;
     for (int k = 1; k <= count; ++k)
         if (amplitudes[k - 1] > floor)
-            v += amplitudes[k - 1] * std::sin ((double)phases[k - 1] + k * 2.0 * kPi * i / 2048.0);
+            v += amplitudes[k - 1] * std::sin ((double) phases[k - 1] + k * 2.0 * kPi * i / 2048.0);
     return v;
 }
 
@@ -40,8 +40,8 @@ TEST (HarmonicSynthesisTest, OneTransformGivesTheDirectSum)
         std::array<float, 128> amplitudes {}, phases {};
         for (int k = 0; k < count; ++k)
         {
-            amplitudes[(size_t)k] = r.nextFloat() < 0.2f ? 0.0008f * r.nextFloat() : r.nextFloat();
-            phases[(size_t)k] = (r.nextFloat() * 2.0f - 1.0f) * 7.0f;
+            amplitudes[(size_t) k] = r.nextFloat() < 0.2f ? 0.0008f * r.nextFloat() : r.nextFloat();
+            phases[(size_t) k] = (r.nextFloat() * 2.0f - 1.0f) * 7.0f;
         }
         amplitudes[0] = 0.0008f; // exactly at the floor: left out
 
@@ -50,7 +50,7 @@ TEST (HarmonicSynthesisTest, OneTransformGivesTheDirectSum)
         double worst = 0.0;
         for (int i = 0; i < kSamplesPerFrame; ++i)
             worst = std::max (
-                worst, std::abs (frame[(size_t)i] - directSum (amplitudes.data(), phases.data(), count, 0.0008f, i)));
+                worst, std::abs (frame[(size_t) i] - directSum (amplitudes.data(), phases.data(), count, 0.0008f, i)));
         EXPECT_LT (worst, 2.0e-5 * std::max (count, 4)) << count << " harmonics";
     }
 }
@@ -59,15 +59,15 @@ TEST (HarmonicSynthesisTest, CoarseAnalysisReadsCosineAndSineSums)
 {
     std::array<float, kSamplesPerFrame> frame {};
     for (int i = 0; i < kSamplesPerFrame; ++i)
-        frame[(size_t)i] = 0.5f * std::sin (3.0f * theta (i)) + 0.25f * std::cos (5.0f * theta (i)) -
+        frame[(size_t) i] = 0.5f * std::sin (3.0f * theta (i)) + 0.25f * std::cos (5.0f * theta (i)) -
                            0.125f * std::cos (64.0f * theta (i));
     const CoarseHarmonics h = analyseCoarseHarmonics (frame.data());
     for (int k = 1; k <= kMorphHarmonics; ++k)
     {
         const float c = k == 5 ? 16.0f : k == 64 ? -16.0f : 0.0f; // 0.25 x 64; at 64 the cosine lands on every point
         const float s = k == 3 ? 32.0f : 0.0f;
-        EXPECT_NEAR (h.cosineSums[(size_t)(k - 1)], c, 1.0e-3f) << k;
-        EXPECT_NEAR (h.sineSums[(size_t)(k - 1)], s, 1.0e-3f) << k;
+        EXPECT_NEAR (h.cosineSums[(size_t) (k - 1)], c, 1.0e-3f) << k;
+        EXPECT_NEAR (h.sineSums[(size_t) (k - 1)], s, 1.0e-3f) << k;
     }
 }
 
@@ -102,14 +102,17 @@ TEST_F (SpectralMorphTest, PhasesTurnTheShortWayRound)
     bank->morphBetweenFramesSpectral (kTable, 0, 4, false);
     for (int m = 1; m <= 3; ++m)
         expectFrame (
-            m, [m] (int i) { return std::sin (theta (i) + (float)(kPi / 2.0 * m / 4.0)); }, 1.0e-4f);
+            m, [m] (int i) { return std::sin (theta (i) + (float) (kPi / 2.0 * m / 4.0)); }, 1.0e-4f);
 
-    // From phase 3 to phase -3 the short way passes pi, not 0.
-    setFrame (0, [] (int i) { return std::sin (theta (i) + 3.0f); });
-    setFrame (2, [] (int i) { return std::sin (theta (i) - 3.0f); });
-    bank->morphBetweenFramesSpectral (kTable, 0, 2, false);
-    expectFrame (
-        1, [] (int i) { return -std::sin (theta (i)); }, 1.0e-4f);
+    // Between phases 3 and -3, either way round, the short way passes pi, not 0.
+    for (const float start : { 3.0f, -3.0f })
+    {
+        setFrame (0, [start] (int i) { return std::sin (theta (i) + start); });
+        setFrame (2, [start] (int i) { return std::sin (theta (i) - start); });
+        bank->morphBetweenFramesSpectral (kTable, 0, 2, false);
+        const auto inverted = [] (int i) { return -std::sin (theta (i)); };
+        expectFrame (1, inverted, 1.0e-4f);
+    }
 }
 
 TEST_F (SpectralMorphTest, MagnitudesCrossfadeAndFaintHarmonicsDrop)
@@ -159,13 +162,13 @@ TEST_F (SpectralMorphTest, OnlyTheFramesStrictlyBetweenChange)
     {
         SCOPED_TRACE (::testing::Message() << c.first << " -> " << c.last);
         for (int f = 0; f < kFramesPerTable; ++f)
-            setFrame (f, [f] (int i) { return (float)(f + 1) / 64.0f * std::sin (2.0f * theta (i)); });
+            setFrame (f, [f] (int i) { return (float) (f + 1) / 64.0f * std::sin (2.0f * theta (i)); });
         bank->morphBetweenFramesSpectral (kTable, c.first, c.last, false);
         for (int f = 0; f < kFramesPerTable; ++f)
         {
             const bool rewritten = f >= c.from && f <= c.to;
             // Rewritten frames are normalised sines; the others keep their level (f + 1) / 64.
-            const float level = rewritten ? 1.0f : (float)(f + 1) / 64.0f;
+            const float level = rewritten ? 1.0f : (float) (f + 1) / 64.0f;
             EXPECT_NEAR (frame (f)[256], level, 1.0e-5f) << "frame " << f;
         }
     }

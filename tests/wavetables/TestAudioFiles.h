@@ -67,14 +67,14 @@ inline bool writeAudioFile (const juce::File& file, AudioFileType type, const st
         return false;
     const int quality = type == AudioFileType::ogg ? format->getQualityOptions().size() - 1 : 0;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), rate, (unsigned int)channels.size(), bits, {}, quality));
+        format->createWriterFor (stream.get(), rate, (unsigned int) channels.size(), bits, {}, quality));
     if (writer == nullptr)
         return false;
     stream.release();
 
-    juce::AudioBuffer<float> buffer ((int)channels.size(), (int)channels[0].size());
+    juce::AudioBuffer<float> buffer ((int) channels.size(), (int) channels[0].size());
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        buffer.copyFrom (ch, 0, channels[(size_t)ch].data(), buffer.getNumSamples());
+        buffer.copyFrom (ch, 0, channels[(size_t) ch].data(), buffer.getNumSamples());
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
@@ -93,7 +93,7 @@ inline juce::MemoryBlock wavBytes (const std::vector<float>& samples, double rat
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, bits, {}, 0));
     stream.release();
     const float* data = samples.data();
-    writer->writeFromFloatArrays (&data, 1, (int)samples.size());
+    writer->writeFromFloatArrays (&data, 1, (int) samples.size());
     writer.reset();
     return bytes;
 }
@@ -101,19 +101,19 @@ inline juce::MemoryBlock wavBytes (const std::vector<float>& samples, double rat
 // A sine of `hz` at `rate`, `length` samples long.
 inline std::vector<float> sineWave (double hz, double rate, int length, float level = 0.8f)
 {
-    std::vector<float> s ((size_t)length);
+    std::vector<float> s ((size_t) length);
     for (int i = 0; i < length; ++i)
-        s[(size_t)i] = level * (float)std::sin (2.0 * kTestPi * hz * i / rate);
+        s[(size_t) i] = level * (float) std::sin (2.0 * kTestPi * hz * i / rate);
     return s;
 }
 
 // `blocks` single cycles of 2048 samples, cycle b holding harmonic b + 1: sin ((b + 1) 2 pi i / 2048).
 inline std::vector<float> harmonicBlocks (int blocks, int blockSize = 2048)
 {
-    std::vector<float> s ((size_t)(blocks * blockSize));
+    std::vector<float> s ((size_t) (blocks * blockSize));
     for (int b = 0; b < blocks; ++b)
         for (int i = 0; i < blockSize; ++i)
-            s[(size_t)(b * blockSize + i)] = (float)std::sin ((b + 1) * 2.0 * kTestPi * i / blockSize);
+            s[(size_t) (b * blockSize + i)] = (float) std::sin ((b + 1) * 2.0 * kTestPi * i / blockSize);
     return s;
 }
 
@@ -125,8 +125,8 @@ inline int findChunk (const juce::MemoryBlock& riff, const char* id)
     while (at + 8 <= riff.getSize())
     {
         if (std::memcmp (b + at, id, 4) == 0)
-            return (int)at;
-        const auto size = (size_t)juce::ByteOrder::littleEndianInt (b + at + 4);
+            return (int) at;
+        const auto size = (size_t) juce::ByteOrder::littleEndianInt (b + at + 4);
         at += 8 + size + (size & 1);
     }
     return -1;
@@ -136,14 +136,14 @@ inline void patchLittleEndian32 (juce::MemoryBlock& bytes, int offset, juce::uin
 {
     auto* b = static_cast<unsigned char*> (bytes.getData()) + offset;
     for (int i = 0; i < 4; ++i)
-        b[i] = (unsigned char)(value >> (8 * i));
+        b[i] = (unsigned char) (value >> (8 * i));
 }
 
 inline void patchLittleEndian16 (juce::MemoryBlock& bytes, int offset, juce::uint16 value)
 {
     auto* b = static_cast<unsigned char*> (bytes.getData()) + offset;
-    b[0] = (unsigned char)value;
-    b[1] = (unsigned char)(value >> 8);
+    b[0] = (unsigned char) value;
+    b[1] = (unsigned char) (value >> 8);
 }
 
 } // namespace Brimlark::testing

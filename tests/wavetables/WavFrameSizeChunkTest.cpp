@@ -19,13 +19,13 @@ juce::MemoryBlock riff (std::initializer_list<std::pair<const char*, std::string
     for (const auto& [id, body] : chunks)
     {
         out.write (id, 4);
-        out.writeInt ((int)body.size());
+        out.writeInt ((int) body.size());
         out.write (body.data(), body.size());
         if ((body.size() & 1) != 0)
             out.writeByte (0);
     }
     juce::MemoryBlock bytes (out.getData(), out.getDataSize());
-    patchLittleEndian32 (bytes, 4, (juce::uint32)bytes.getSize() - 8);
+    patchLittleEndian32 (bytes, 4, (juce::uint32) bytes.getSize() - 8);
     return bytes;
 }
 

@@ -21,7 +21,7 @@ constexpr int kFrame = 5;
 
 float theta (int i)
 {
-    return 2.0f * kPi * (float)i / 2048.0f;
+    return 2.0f * kPi * (float) i / 2048.0f;
 }
 
 float peakOf (const float* frame)
@@ -35,7 +35,7 @@ float peakOf (const float* frame)
 // Frame f of the tagged table: a sine whose level names the frame, so any frame can be traced back.
 float tagged (int f, int i)
 {
-    return (float)(f + 1) / 64.0f * std::sin (theta (i));
+    return (float) (f + 1) / 64.0f * std::sin (theta (i));
 }
 
 using Frame = std::array<float, kSamplesPerFrame>;
@@ -75,7 +75,7 @@ protected:
     {
         std::array<Frame, kFramesPerTable> copy;
         for (int f = 0; f < kFramesPerTable; ++f)
-            copy[(size_t)f] = frameCopy (f);
+            copy[(size_t) f] = frameCopy (f);
         return copy;
     }
 
@@ -94,9 +94,9 @@ void expectEach (const Frame& after, const std::function<float (int)>& expected,
 {
     int failures = 0;
     for (int i = 0; i < kSamplesPerFrame && failures < 3; ++i)
-        if (!(std::abs (after[(size_t)i] - expected (i)) <= tolerance))
+        if (! (std::abs (after[(size_t) i] - expected (i)) <= tolerance))
         {
-            ADD_FAILURE() << what << ": sample " << i << " is " << after[(size_t)i] << ", expected " << expected (i);
+            ADD_FAILURE() << what << ": sample " << i << " is " << after[(size_t) i] << ", expected " << expected (i);
             ++failures;
         }
 }
@@ -109,13 +109,13 @@ TEST_F (WavetableEditingTest, SingleFrameProcesses)
     {
         float v = 0.0f;
         for (int k = 1; k <= 6; ++k)
-            v += std::sin ((float)k * theta (i)) / (float)k;
+            v += std::sin ((float) k * theta (i)) / (float) k;
         return 0.5f * v;
     };
     const auto unchanged = [] (const Frame& before, const Frame& after, const WavetableBank&)
     {
         expectEach (
-            after, [&] (int i) { return before[(size_t)i]; }, 0.0f, "unchanged");
+            after, [&] (int i) { return before[(size_t) i]; }, 0.0f, "unchanged");
     };
     // Which of harmonics 1..6 survive a harmonic filter: the frame becomes the survivors' sum,
     // normalised, and the analysis left in the bank shows nothing of the others.
@@ -128,16 +128,16 @@ TEST_F (WavetableEditingTest, SingleFrameProcesses)
             for (int i = 0; i < kSamplesPerFrame; ++i)
             {
                 for (int k : kept)
-                    expected[(size_t)i] += std::sin ((float)k * theta (i)) / (float)k;
-                peak = std::max (peak, std::abs (expected[(size_t)i]));
+                    expected[(size_t) i] += std::sin ((float) k * theta (i)) / (float) k;
+                peak = std::max (peak, std::abs (expected[(size_t) i]));
             }
             expectEach (
-                a, [&] (int i) { return expected[(size_t)i] / peak; }, 1.0e-4f, "survivors");
+                a, [&] (int i) { return expected[(size_t) i] / peak; }, 1.0e-4f, "survivors");
             for (int k = 1; k <= 6; ++k)
             {
                 if (std::find (kept.begin(), kept.end(), k) == kept.end())
                 {
-                    EXPECT_LT (bank.harmonicMags[(size_t)(k - 1)], 1.0e-4f) << "harmonic " << k;
+                    EXPECT_LT (bank.harmonicMags[(size_t) (k - 1)], 1.0e-4f) << "harmonic " << k;
                 }
             }
         };
@@ -148,7 +148,7 @@ TEST_F (WavetableEditingTest, SingleFrameProcesses)
           [] (const Frame& b, const Frame& a, const WavetableBank&)
           {
               expectEach (
-                  a, [&] (int i) { return 2.0f * b[(size_t)i]; }, 1.0e-6f, "doubled");
+                  a, [&] (int i) { return 2.0f * b[(size_t) i]; }, 1.0e-6f, "doubled");
           } },
         { 2, "offset removed", [&] (int i) { return 0.3f + 0.5f * sine (i); },
           [&] (const Frame&, const Frame& a, const WavetableBank&)
@@ -166,20 +166,20 @@ TEST_F (WavetableEditingTest, SingleFrameProcesses)
           [] (const Frame& b, const Frame& a, const WavetableBank&)
           {
               expectEach (
-                  a, [&] (int i) { return -b[(size_t)i]; }, 0.0f, "negated");
+                  a, [&] (int i) { return -b[(size_t) i]; }, 0.0f, "negated");
           } },
         { 4, "reversed", rich,
           [] (const Frame& b, const Frame& a, const WavetableBank&)
           {
               expectEach (
-                  a, [&] (int i) { return b[(size_t)(2047 - i)]; }, 0.0f, "reversed");
+                  a, [&] (int i) { return b[(size_t) (2047 - i)]; }, 0.0f, "reversed");
           } },
         // Zero at 700 exactly, so the first sample above zero is 701.
         { 5, "rotated to the rising zero crossing", [] (int i) { return std::sin (theta (i - 700)); },
           [] (const Frame& b, const Frame& a, const WavetableBank&)
           {
               expectEach (
-                  a, [&] (int i) { return b[(size_t)((701 + i) & 2047)]; }, 0.0f, "rotated");
+                  a, [&] (int i) { return b[(size_t) ((701 + i) & 2047)]; }, 0.0f, "rotated");
           } },
         { 5, "never crossing zero", [&] (int i) { return 0.2f + 0.1f * sine (i); }, unchanged },
         { 5, "silent", [] (int) { return 0.0f; }, unchanged },
@@ -192,7 +192,7 @@ TEST_F (WavetableEditingTest, SingleFrameProcesses)
               EXPECT_EQ (a[1984], 0.75f);
               EXPECT_LT (a[62], 0.75f);
               for (int i = 64; i <= 1983; ++i)
-                  ASSERT_EQ (a[(size_t)i], 0.75f) << i;
+                  ASSERT_EQ (a[(size_t) i], 0.75f) << i;
           } },
         { 7, "fundamental removed", rich, keeps ({ 2, 3, 4, 5, 6 }) },
         { 8, "odd harmonics kept", rich, keeps ({ 1, 3, 5 }) },
@@ -202,13 +202,13 @@ TEST_F (WavetableEditingTest, SingleFrameProcesses)
           {
               const float peak = std::sin (1.5707964f * 1.45f * 0.5f);
               expectEach (
-                  a, [&] (int i) { return std::sin (1.5707964f * 1.45f * b[(size_t)i]) / peak; }, 1.0e-5f, "shaped");
+                  a, [&] (int i) { return std::sin (1.5707964f * 1.45f * b[(size_t) i]) / peak; }, 1.0e-5f, "shaped");
           } },
         { 11, "wavefold", [&] (int i) { return sine (i); },
           [] (const Frame& b, const Frame& a, const WavetableBank&)
           {
               expectEach (
-                  a, [&] (int i) { return std::sin (kPi * 1.65f * b[(size_t)i]); }, 1.0e-3f, "folded");
+                  a, [&] (int i) { return std::sin (kPi * 1.65f * b[(size_t) i]); }, 1.0e-3f, "folded");
               EXPECT_NEAR (peakOf (a.data()), 1.0f, 1.0e-6f);
           } },
         { 12, "sample and hold", sine,
@@ -216,8 +216,8 @@ TEST_F (WavetableEditingTest, SingleFrameProcesses)
           {
               for (int i = 0; i < kSamplesPerFrame; ++i)
               {
-                  ASSERT_EQ (a[(size_t)i], a[(size_t)(i & ~63)]) << "one held value per 64 samples, at " << i;
-                  ASSERT_EQ (a[(size_t)i] * 8.0f, std::round (a[(size_t)i] * 8.0f)) << "eighths, at " << i;
+                  ASSERT_EQ (a[(size_t) i], a[(size_t) (i & ~63)]) << "one held value per 64 samples, at " << i;
+                  ASSERT_EQ (a[(size_t) i] * 8.0f, std::round (a[(size_t) i] * 8.0f)) << "eighths, at " << i;
               }
               EXPECT_EQ (a[512], 1.0f);
               EXPECT_EQ (a[64], std::round (8.0f * std::sin (theta (64))) / 8.0f);
@@ -275,7 +275,7 @@ TEST_F (WavetableEditingTest, ProcessesTouchOnlyTheEditedFrameAndAnalyseIt)
     {
         if (f != kFrame)
         {
-            EXPECT_EQ (frameCopy (f), before[(size_t)f]) << "frame " << f;
+            EXPECT_EQ (frameCopy (f), before[(size_t) f]) << "frame " << f;
         }
     }
     EXPECT_NEAR (bank->harmonicMags[0], 1.0f, 1.0e-4f) << "the new sine is analysed";
@@ -329,7 +329,7 @@ TEST_F (WavetableEditingTest, AllFrameProcesses)
               for (int f = 0; f < kFramesPerTable; ++f)
                   EXPECT_NEAR (frameOf (b, f)[512], 1.0f, 1.0e-6f) << f;
           } },
-        { 2, "offsets removed", [] (int f, int i) { return 0.01f * (float)f + 0.5f * std::sin (theta (i)); },
+        { 2, "offsets removed", [] (int f, int i) { return 0.01f * (float) f + 0.5f * std::sin (theta (i)); },
           [&] (const auto&, const WavetableBank& b)
           {
               for (int f = 0; f < kFramesPerTable; ++f)
@@ -353,14 +353,14 @@ TEST_F (WavetableEditingTest, AllFrameProcesses)
               for (int f = 0; f < kFramesPerTable; ++f)
               {
                   const int j = 10 * f + 4; // the first sample above zero
-                  EXPECT_EQ (frameOf (b, f)[100], before[(size_t)f][(size_t)((j + 100) & 2047)]) << f;
+                  EXPECT_EQ (frameOf (b, f)[100], before[(size_t) f][(size_t) ((j + 100) & 2047)]) << f;
               }
           } },
         { 5, "frame order reversed", tagged,
           [&] (const auto& before, const WavetableBank& b)
           {
               for (int f = 0; f < kFramesPerTable; ++f)
-                  EXPECT_EQ (frameOf (b, f)[512], before[(size_t)(63 - f)][512]) << f;
+                  EXPECT_EQ (frameOf (b, f)[512], before[(size_t) (63 - f)][512]) << f;
           } },
         { 6, "edited frame copied everywhere", tagged,
           [&] (const auto& before, const WavetableBank& b)
@@ -372,7 +372,7 @@ TEST_F (WavetableEditingTest, AllFrameProcesses)
           [&] (const auto& before, const WavetableBank& b)
           {
               for (int f = 0; f < kFramesPerTable; ++f)
-                  EXPECT_EQ (frameOf (b, f)[512], before[(size_t)f][512]) << f;
+                  EXPECT_EQ (frameOf (b, f)[512], before[(size_t) f][512]) << f;
           } },
     };
 
@@ -411,14 +411,14 @@ TEST_F (WavetableEditingTest, HarmonicSeriesGeneratorRunsFromSineToSawtooth)
     bank->syncHarmonicsFromFrame (kTable, 0);
     EXPECT_NEAR (bank->harmonicMags[0], 1.0f, 1.0e-3f);
     for (int k = 2; k <= 128; ++k)
-        EXPECT_LT (bank->harmonicMags[(size_t)(k - 1)], 1.0e-4f) << k;
+        EXPECT_LT (bank->harmonicMags[(size_t) (k - 1)], 1.0e-4f) << k;
 
     bank->syncHarmonicsFromFrame (kTable, 63);
     const float fundamental = bank->harmonicMags[0];
     for (int k = 2; k <= 32; ++k)
-        EXPECT_NEAR (bank->harmonicMags[(size_t)(k - 1)] / fundamental, 1.0f / (float)k, 2.0e-3f) << k;
+        EXPECT_NEAR (bank->harmonicMags[(size_t) (k - 1)] / fundamental, 1.0f / (float) k, 2.0e-3f) << k;
     for (int k = 33; k <= 128; ++k)
-        EXPECT_LT (bank->harmonicMags[(size_t)(k - 1)], 1.0e-4f) << k;
+        EXPECT_LT (bank->harmonicMags[(size_t) (k - 1)], 1.0e-4f) << k;
 }
 
 struct FrameMoveCase
@@ -461,7 +461,7 @@ TEST_F (WavetableEditingTest, InsertAndDeleteAtTheEnds)
         const auto before = tableCopy();
         c.edit (*bank);
         for (int f = 0; f < kFramesPerTable; ++f)
-            EXPECT_EQ (frameCopy (f), before[(size_t)c.sourceOf (f)]) << "frame " << f;
+            EXPECT_EQ (frameCopy (f), before[(size_t) c.sourceOf (f)]) << "frame " << f;
         EXPECT_EQ (bank->editFrame, c.editFrameAfter);
         EXPECT_EQ (bank->editTable, kTable);
     }
@@ -487,7 +487,7 @@ TEST_F (WavetableEditingTest, CrossfadeMorphFillsOnlyTheFramesBetween)
         {
             if (f < c.rewrittenFrom || f > c.rewrittenTo)
             {
-                EXPECT_EQ (frameCopy (f), before[(size_t)f]) << "frame " << f;
+                EXPECT_EQ (frameCopy (f), before[(size_t) f]) << "frame " << f;
                 continue;
             }
             // Tagged frames are sines of different levels: every blend is a sine, normalised to 1.
@@ -532,12 +532,12 @@ TEST_F (WavetableEditingTest, NudgeMovesByHalfAGridColumn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << "gridX " << c.gridX << " direction " << c.direction);
-        fillEditedFrame ([] (int i) { return (float)i / 2048.0f; });
+        fillEditedFrame ([] (int i) { return (float) i / 2048.0f; });
         const Frame before = frameCopy (kFrame);
         bank->gridX = c.gridX;
         bank->nudgeFrameHorizontal (c.direction);
         expectEach (
-            frameCopy (kFrame), [&] (int i) { return before[(size_t)((i - c.shift) & 2047)]; }, 0.0f, "rotated");
+            frameCopy (kFrame), [&] (int i) { return before[(size_t) ((i - c.shift) & 2047)]; }, 0.0f, "rotated");
     }
 }
 

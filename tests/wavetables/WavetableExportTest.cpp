@@ -61,7 +61,7 @@ TEST_F (WavetableExportTest, RoundTripKeepsEveryFrame)
         ASSERT_GE (index, 19) << error;
         EXPECT_EQ (bank->table (index).name, "USR: table " + juce::String (t));
 
-        const auto& original = sharedFactoryContent().tables[(size_t)t].frames;
+        const auto& original = sharedFactoryContent().tables[(size_t) t].frames;
         const auto& back = bank->table (index).frames;
         float worst = 0.0f;
         for (size_t i = 0; i < original.size(); ++i)
@@ -71,7 +71,7 @@ TEST_F (WavetableExportTest, RoundTripKeepsEveryFrame)
     }
     std::printf ("[ round    ] export and import of the 19 factory tables: largest sample difference %.3g (%.2f LSB of "
                  "24 bits)\n",
-                 (double)largest, (double)largest * 8388608.0);
+                 (double) largest, (double) largest * 8388608.0);
 }
 
 // Without the chunk (as plain WAV writers leave it) the file goes through the block path, which
@@ -81,7 +81,7 @@ TEST_F (WavetableExportTest, RoundTripWithoutTheChunkRemovesTheFilesOffset)
     for (const int t : { 12, 4 }) // "Drawbar Organ B3" has no offset, "Acid 303 Morph" has
     {
         SCOPED_TRACE (t);
-        const auto& original = sharedFactoryContent().tables[(size_t)t].frames;
+        const auto& original = sharedFactoryContent().tables[(size_t) t].frames;
         std::vector<float> samples (original.begin(), original.end());
         const auto bytes = wavBytes (samples, 44100.0, 24);
         ASSERT_LT (findChunk (bytes, "clm "), 0);
@@ -93,16 +93,16 @@ TEST_F (WavetableExportTest, RoundTripWithoutTheChunkRemovesTheFilesOffset)
         double sum = 0.0;
         for (float v : original)
             sum += v;
-        const auto mean = (float)(sum / (double)original.size());
+        const auto mean = (float) (sum / (double) original.size());
         float worst = 0.0f;
         for (int f = 0; f < kFramesPerTable; ++f)
         {
             std::array<float, kSamplesPerFrame> expected;
             for (int i = 0; i < kSamplesPerFrame; ++i)
-                expected[(size_t)i] = original[(size_t)(f * kSamplesPerFrame + i)] - mean;
+                expected[(size_t) i] = original[(size_t) (f * kSamplesPerFrame + i)] - mean;
             WavetableBank::normalizeFrame (expected.data());
             for (int i = 0; i < kSamplesPerFrame; ++i)
-                worst = std::max (worst, std::abs (bank->table (index).frame (f)[i] - expected[(size_t)i]));
+                worst = std::max (worst, std::abs (bank->table (index).frame (f)[i] - expected[(size_t) i]));
         }
         EXPECT_LT (worst, 1.0e-5f);
         if (t == 12)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +24,7 @@ namespace
 
 float theta (int i)
 {
-    return (float)(2.0 * kTestPi * i / 2048.0);
+    return (float) (2.0 * kTestPi * i / 2048.0);
 }
 
 float worstDifference (const float* frame, const std::function<float (int)>& expected)
@@ -101,7 +102,7 @@ TEST_F (WavetableImportTest, EveryFormatImportsThroughTheBlockPath)
         std::printf (
             "[ import   ] %s -> table %d \"%s\" (%s), 64 frames; largest difference from the written cycles %.3g\n",
             file.getFileName().toRawUTF8(), index, table.name.toRawUTF8(), table.collection.toRawUTF8(),
-            (double)std::max ({ worst0, worst21, worst63 }));
+            (double) std::max ({ worst0, worst21, worst63 }));
         bank = std::make_unique<WavetableBank>(); // the same name would replace the table in place
     }
 }
@@ -137,7 +138,7 @@ TEST_F (WavetableImportTest, AWholeTableIsReadPastTenSeconds)
     const int index = import (file, error);
     ASSERT_GE (index, 0) << error;
     EXPECT_LT (worstDifference (bank->table (index).frame (63),
-                                [] (int i) { return (float)std::sin (256.0 * 2.0 * kTestPi * i / 2048.0); }),
+                                [] (int i) { return (float) std::sin (256.0 * 2.0 * kTestPi * i / 2048.0); }),
                1.0e-5f);
     EXPECT_LT (worstDifference (bank->table (index).frame (0), [] (int i) { return std::sin (theta (i)); }), 1.0e-5f);
 }
@@ -150,8 +151,8 @@ TEST_F (WavetableImportTest, A441HzSineImportsWholeCyclesThroughThePitchPath)
     std::vector<float> x (sine);
     for (auto& v : x)
         v /= 0.8f;
-    const SoundingRange range = findSoundingRange (x.data(), (int)x.size());
-    const int period = detectCycleLength (x.data(), (int)x.size(), range);
+    const SoundingRange range = findSoundingRange (x.data(), (int) x.size());
+    const int period = detectCycleLength (x.data(), (int) x.size(), range);
     EXPECT_EQ (period % 100, 0) << period;
 
     const auto file = folder.file ("sine441.wav");
@@ -165,12 +166,12 @@ TEST_F (WavetableImportTest, A441HzSineImportsWholeCyclesThroughThePitchPath)
     for (int f : { 0, 17, 40, 63 })
     {
         bank->syncHarmonicsFromFrame (index, f);
-        EXPECT_GT (bank->harmonicMags[(size_t)(cycles - 1)], 0.9f) << "frame " << f;
+        EXPECT_GT (bank->harmonicMags[(size_t) (cycles - 1)], 0.9f) << "frame " << f;
         for (int k = 1; k <= 128; ++k)
         {
             if (k != cycles)
             {
-                EXPECT_LT (bank->harmonicMags[(size_t)(k - 1)], 0.05f) << "frame " << f << " harmonic " << k;
+                EXPECT_LT (bank->harmonicMags[(size_t) (k - 1)], 0.05f) << "frame " << f << " harmonic " << k;
             }
         }
         const float* frame = bank->table (index).frame (f);
@@ -185,8 +186,8 @@ TEST (CycleDetectionTest, FallsBackWhenNothingRepeats)
     std::vector<float> noise (20000);
     for (auto& v : noise)
         v = r.nextFloat() * 2.0f - 1.0f;
-    const SoundingRange range = findSoundingRange (noise.data(), (int)noise.size());
-    EXPECT_EQ (detectCycleLength (noise.data(), (int)noise.size(), range), 512);
+    const SoundingRange range = findSoundingRange (noise.data(), (int) noise.size());
+    EXPECT_EQ (detectCycleLength (noise.data(), (int) noise.size(), range), 512);
 
     // Too short to analyse: the sound's length, at least 64.
     std::vector<float> blip (90, 0.5f);
@@ -196,7 +197,7 @@ TEST (CycleDetectionTest, FallsBackWhenNothingRepeats)
     EXPECT_EQ (detectCycleLength (click.data(), 500, findSoundingRange (click.data(), 500)), 65);
     std::vector<float> shortSine (400);
     for (size_t i = 0; i < shortSine.size(); ++i)
-        shortSine[i] = std::sin (0.05f * (float)i);
+        shortSine[i] = std::sin (0.05f * (float) i);
     const auto shortRange = findSoundingRange (shortSine.data(), 400);
     EXPECT_EQ (detectCycleLength (shortSine.data(), 400, shortRange), 126) << "2 pi / 0.05, to the even lag";
 }
@@ -219,9 +220,9 @@ TEST (SoundingRangeTest, TrimsSilenceAroundTheSound)
     };
     for (const auto& c : cases)
     {
-        std::vector<float> x ((size_t)c.n, 0.0f);
+        std::vector<float> x ((size_t) c.n, 0.0f);
         for (int i = std::max (c.soundFrom, 0); c.soundFrom >= 0 && i <= c.soundTo; ++i)
-            x[(size_t)i] = 0.5f;
+            x[(size_t) i] = 0.5f;
         const SoundingRange r = findSoundingRange (x.data(), c.n);
         EXPECT_EQ (r.start, c.start) << c.what;
         EXPECT_EQ (r.end, c.end) << c.what;
@@ -249,10 +250,10 @@ TEST (ImportNameTest, NamesAreTrimmedAndCutToTwentyCharacters)
 TEST_F (WavetableImportTest, OnlyTheFirstTenSecondsAreRead)
 {
     // Thirty seconds at 8 kHz: a sine, a louder different sine after ten seconds.
-    std::vector<float> thirty ((size_t)240000);
+    std::vector<float> thirty ((size_t) 240000);
     for (size_t i = 0; i < thirty.size(); ++i)
-        thirty[i] = i < 80000 ? 0.5f * (float)std::sin (2.0 * kTestPi * 200.0 * (double)i / 8000.0)
-                              : 0.9f * (float)std::sin (2.0 * kTestPi * 310.0 * (double)i / 8000.0);
+        thirty[i] = i < 80000 ? 0.5f * (float) std::sin (2.0 * kTestPi * 200.0 * (double) i / 8000.0)
+                              : 0.9f * (float) std::sin (2.0 * kTestPi * 310.0 * (double) i / 8000.0);
     const std::vector<float> ten (thirty.begin(), thirty.begin() + 80000);
     ASSERT_TRUE (writeMonoFile (folder.file ("thirty.wav"), AudioFileType::wav, thirty, 8000.0, 32));
     ASSERT_TRUE (writeMonoFile (folder.file ("ten.wav"), AudioFileType::wav, ten, 8000.0, 32));
@@ -269,10 +270,10 @@ TEST_F (WavetableImportTest, OnlyTheFirstTenSecondsAreRead)
 // A file of a gigabyte (sparse on disk): its first ten seconds are read, nothing more.
 TEST_F (WavetableImportTest, AGigabyteFileIsReadForTenSeconds)
 {
-    std::vector<float> left ((size_t)(12 * 44100)), right (left.size());
+    std::vector<float> left ((size_t) (12 * 44100)), right (left.size());
     for (size_t i = 0; i < left.size(); ++i)
     {
-        left[i] = 0.6f * (float)std::sin (2.0 * kTestPi * 330.0 * (double)i / 44100.0);
+        left[i] = 0.6f * (float) std::sin (2.0 * kTestPi * 330.0 * (double) i / 44100.0);
         right[i] = i < 441000 ? left[i] : 0.0f;
     }
     const std::vector<float> tenLeft (left.begin(), left.begin() + 441000),
@@ -287,9 +288,9 @@ TEST_F (WavetableImportTest, AGigabyteFileIsReadForTenSeconds)
     ASSERT_TRUE (big.loadFileAsData (header));
     const int data = findChunk (header, "data");
     ASSERT_GT (data, 0);
-    juce::MemoryBlock patched (header.getData(), (size_t)data + 8);
+    juce::MemoryBlock patched (header.getData(), (size_t) data + 8);
     patchLittleEndian32 (patched, 4, gigabyte - 8);
-    patchLittleEndian32 (patched, data + 4, gigabyte - (juce::uint32)data - 8);
+    patchLittleEndian32 (patched, data + 4, gigabyte - (juce::uint32) data - 8);
     {
         juce::FileOutputStream out (big);
         ASSERT_TRUE (out.openedOk());
@@ -297,7 +298,7 @@ TEST_F (WavetableImportTest, AGigabyteFileIsReadForTenSeconds)
         out.write (patched.getData(), patched.getSize());
     }
     std::filesystem::resize_file (big.getFullPathName().toStdString(), gigabyte);
-    ASSERT_EQ (big.getSize(), (juce::int64)gigabyte);
+    ASSERT_EQ (big.getSize(), (juce::int64) gigabyte);
 
     juce::String error;
     const int a = import (big, error);
@@ -361,14 +362,14 @@ TEST_F (WavetableImportTest, DeclaredFrameSizesSliceTheFile)
     std::vector<float> shifted (64 * 1024), withTail (2048 * 3 + 100), offset (2048 * 2);
     for (int b = 0; b < 64; ++b)
         for (int i = 0; i < 1024; ++i)
-            shifted[(size_t)(b * 1024 + i)] = std::sin ((float)(2.0 * kTestPi * i / 1024.0) + 0.1f * (float)b);
+            shifted[(size_t) (b * 1024 + i)] = std::sin ((float) (2.0 * kTestPi * i / 1024.0) + 0.1f * (float) b);
     for (size_t i = 0; i < withTail.size(); ++i)
-        withTail[i] = std::sin ((float)(1 + i / 2048) * theta ((int)(i % 2048)));
+        withTail[i] = std::sin ((float) (1 + i / 2048) * theta ((int) (i % 2048)));
     for (size_t i = 0; i < offset.size(); ++i)
-        offset[i] = 0.5f + 0.5f * std::sin (theta ((int)(i % 2048)));
+        offset[i] = 0.5f + 0.5f * std::sin (theta ((int) (i % 2048)));
     const Case cases[] = {
         { "1024-sample frames resampled", 1024, shifted,
-          [] (int f, int i) { return std::sin (theta (i) + 0.1f * (float)f); }, 1.0e-4f },
+          [] (int f, int i) { return std::sin (theta (i) + 0.1f * (float) f); }, 1.0e-4f },
         { "a tail shorter than a frame is left out", 2048, withTail,
           [] (int f, int i) { return f == 0    ? std::sin (theta (i))
                                      : f == 63 ? std::sin (3.0f * theta (i))
@@ -416,7 +417,7 @@ public:
             if (dest[ch] != nullptr)
                 for (int i = 0; i < count; ++i)
                     reinterpret_cast<float*> (dest[ch])[offset + i] =
-                        (float)std::sin (2.0 * kTestPi * (double)(start + i) / 100.0);
+                        (float) std::sin (2.0 * kTestPi * (double) (start + i) / 100.0);
         return true;
     }
 };
@@ -443,7 +444,7 @@ TEST (ImportHeaderClaimsTest, AbsurdHeadersAreRefusedBeforeAnythingIsRead)
         { 44100.0, 1, 31, kImportUnsupported },
         { 44100.0, 1, -5, kImportUnsupported },
         { 2.0, 1, 44100, kImportUnsupported },    // ten seconds at 2 Hz are 20 samples
-        { 44100.0, 2, (juce::int64)1 << 31, "" }, // ten seconds are read, no more
+        { 44100.0, 2, (juce::int64) 1 << 31, "" }, // ten seconds are read, no more
         { 44100.0, 64, 50000, "" },
     };
     for (const auto& c : cases)
@@ -475,13 +476,13 @@ juce::MemoryBlock withFrameSize (const char* text)
     auto bytes = wavBytes (harmonicBlocks (2), 44100.0, 16);
     juce::MemoryOutputStream chunk;
     chunk.write ("clm ", 4);
-    chunk.writeInt ((int)std::strlen (text));
+    chunk.writeInt ((int) std::strlen (text));
     chunk.write (text, std::strlen (text));
     if ((std::strlen (text) & 1) != 0)
         chunk.writeByte (0);
     const int data = findChunk (bytes, "data");
-    bytes.insert (chunk.getData(), chunk.getDataSize(), (size_t)data);
-    patchLittleEndian32 (bytes, 4, (juce::uint32)bytes.getSize() - 8);
+    bytes.insert (chunk.getData(), chunk.getDataSize(), (size_t) data);
+    patchLittleEndian32 (bytes, 4, (juce::uint32) bytes.getSize() - 8);
     return bytes;
 }
 
@@ -493,7 +494,7 @@ TEST_F (WavetableImportTest, BadFilesLeaveTheBankAsItWas)
         if (wide)
             patchLittleEndian32 (bytes, fmt + 8 + offset, value);
         else
-            patchLittleEndian16 (bytes, fmt + 8 + offset, (juce::uint16)value);
+            patchLittleEndian16 (bytes, fmt + 8 + offset, (juce::uint16) value);
         return bytes;
     };
     const auto block = [] { return wavBytes (harmonicBlocks (2), 44100.0, 16); };
@@ -537,7 +538,8 @@ TEST_F (WavetableImportTest, BadFilesLeaveTheBankAsItWas)
         {
             juce::FileOutputStream out (file);
             ASSERT_TRUE (out.openedOk());
-            out.write (bytes.getData(), bytes.getSize());
+            if (! bytes.isEmpty())
+                out.write (bytes.getData(), bytes.getSize());
         }
 
         const BankSnapshot before = BankSnapshot::of (*bank);
@@ -557,6 +559,71 @@ TEST_F (WavetableImportTest, BadFilesLeaveTheBankAsItWas)
     EXPECT_EQ (import (folder.file ("missing.wav"), error), -1);
     EXPECT_EQ (error, kImportFileNotFound);
     EXPECT_EQ (bank->importAudioFileAsWavetable (folder.path(), nullptr), -1) << "a folder is no file";
+}
+
+// The framework's AIFF reader takes any sample size and channel count a header states, and divides
+// and loops by the bytes they make: such headers must be refused before a sample is read.
+TEST_F (WavetableImportTest, AiffHeadersThatNoReaderCouldReadAreRefused)
+{
+    juce::MemoryBlock aiff;
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream> (aiff, false);
+        juce::AiffAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+        stream.release();
+        const auto samples = harmonicBlocks (2);
+        const float* data = samples.data();
+        writer->writeFromFloatArrays (&data, 1, (int) samples.size());
+    }
+    const auto* bytes = static_cast<const char*> (aiff.getData());
+    const int comm = (int) (std::search (bytes, bytes + aiff.getSize(), "COMM", "COMM" + 4) - bytes);
+    ASSERT_LT (comm, (int) aiff.getSize());
+    const auto bigEndian16 = [&] (int offset, int value, juce::MemoryBlock patched) {
+        auto* b = static_cast<unsigned char*> (patched.getData()) + comm + offset;
+        b[0] = (unsigned char) (value >> 8);
+        b[1] = (unsigned char) value;
+        return patched;
+    };
+    // The sample data's chunk and the frame count claim two gigabytes, so a huge sample size
+    // still leaves the reader thousands of frames to read.
+    const auto claimingMore = [&] (juce::MemoryBlock patched) {
+        auto* b = static_cast<unsigned char*> (patched.getData());
+        const auto ssnd = std::search (b, b + patched.getSize(), "SSND", "SSND" + 4) - b;
+        const std::pair<long, juce::uint32> fields[] = { { ssnd + 4, 0x7ffffff0u }, { comm + 10, 0x00100000u } };
+        for (const auto& [at, value] : fields)
+            for (int k = 0; k < 4; ++k)
+                b[at + k] = (unsigned char) (value >> (24 - 8 * k));
+        return patched;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { "no bits per sample", bigEndian16 (14, 0, aiff), kImportUnsupported },
+        { "4 bits per sample", bigEndian16 (14, 4, aiff), kImportUnsupported },
+        // 8000 bytes a frame: more than the reader's buffer holds, so it would read none, forever.
+        { "two channels of 32000 bits", claimingMore (bigEndian16 (8, 2, bigEndian16 (14, 32000, aiff))), kImportUnsupported },
+        { "65535 channels", bigEndian16 (8, 0xffff, aiff), kImportUnsupported },
+        { "100 channels", bigEndian16 (8, 100, aiff), "100 channels" },
+    };
+    juce::String error;
+    ASSERT_GE (importBytes (aiff, "plain aiff", error), 0) << error;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const BankSnapshot before = BankSnapshot::of (*bank);
+        EXPECT_EQ (importBytes (c.bytes, c.what, error), -1);
+        EXPECT_TRUE (error.contains (c.mentions)) << error;
+        const auto file = folder.file (juce::String (c.what) + ".aiff");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        EXPECT_EQ (import (file, error), -1);
+        EXPECT_TRUE (error.contains (c.mentions)) << error;
+        EXPECT_TRUE (BankSnapshot::of (*bank) == before);
+    }
 }
 
 TEST_F (WavetableImportTest, ATruncatedFileImportsWhatItHolds)

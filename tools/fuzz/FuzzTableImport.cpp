@@ -27,7 +27,7 @@ int importAndCheck (const void* data, size_t size, WavetableBank& bank)
     juce::String error;
     const int index = bank.importAudioDataAsWavetable (data, size, "fuzz", &error);
     if (index < 0)
-        return error.isNotEmpty() && !error.containsAnyOf ("\r\n") && bank.getNumTables() == tablesBefore ? -1 : -2;
+        return error.isNotEmpty() && ! error.containsAnyOf ("\r\n") && bank.getNumTables() == tablesBefore ? -1 : -2;
 
     if (index >= bank.getNumTables() || bank.getNumTables() > tablesBefore + 1)
         return -2;
@@ -47,7 +47,7 @@ bool fuzzTableImport (const uint8_t* data, size_t size, WavetableBank& bank)
 
     // What import makes, export writes and import reads again, into the same place.
     juce::MemoryBlock wav;
-    if (!encodeTableAsWav (bank.table (index), wav))
+    if (! encodeTableAsWav (bank.table (index), wav))
         return false;
     return importAndCheck (wav.getData(), wav.getSize(), bank) == index;
 }

@@ -17,7 +17,7 @@ Brimlark::WavetableBank& fuzzBank()
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // A broken rule is a finding, like a crash.
-    if (!Brimlark::fuzzTableImport (data, size, fuzzBank()))
+    if (! Brimlark::fuzzTableImport (data, size, fuzzBank()))
         __builtin_trap();
     return 0;
 }

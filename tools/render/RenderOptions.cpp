@@ -141,7 +141,7 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             if (i + 2 >= args.size())
                 return fail ("--export-table needs a table number and a file; " + renderUsage());
             const auto number = parseInteger (args[i + 1]);
-            if (!number || *number < 0)
+            if (! number || *number < 0)
                 return fail ("bad --export-table number \"" + args[i + 1] + "\": expected a table number from 0");
             o.exportTable = *number;
             o.exportPath = args[i + 2];
