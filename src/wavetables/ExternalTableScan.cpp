@@ -32,8 +32,8 @@ std::unique_ptr<TableData> readExternalTable (const juce::File& file)
 {
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr || reader->numChannels > (unsigned int) kMaxImportChannels ||
-        reader->lengthInSamples < kSamplesPerFrame)
+    if (reader == nullptr || reader->numChannels > (unsigned int) kMaxImportChannels
+        || reader->lengthInSamples < kSamplesPerFrame)
         return nullptr;
 
     auto table = std::make_unique<TableData>();

@@ -50,8 +50,9 @@ float formulaGeneratorValue (int generator, float z, float x) noexcept
         }
         case 17:
             return std::tanh (
-                1.6f * ((0.9f * z + 0.3f) * std::exp (-3.5f * x) * std::sin ((10.0f * z + 2.0f) * 2.0f * kPi * x) +
-                        0.6f * (1.0f - 2.0f * x)));
+                1.6f
+                * ((0.9f * z + 0.3f) * std::exp (-3.5f * x) * std::sin ((10.0f * z + 2.0f) * 2.0f * kPi * x)
+                   + 0.6f * (1.0f - 2.0f * x)));
         default:
             return 0.0f;
     }

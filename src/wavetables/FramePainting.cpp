@@ -71,8 +71,8 @@ float brushShape (int brush, float a, float y, float present, int sampleIndex, i
         case 10:
             return present + kScaleBrushStep * y;
         case 11:
-            return 0.6f * y * std::sin (2.0f * kPi * a) +
-                   0.4f * y * (2.0f * harmonicNoiseHash (sampleIndex, frameIndex) - 1.0f);
+            return 0.6f * y * std::sin (2.0f * kPi * a)
+                   + 0.4f * y * (2.0f * harmonicNoiseHash (sampleIndex, frameIndex) - 1.0f);
         default:
             return y; // "Flat / Step", and any brush number without a shape
     }

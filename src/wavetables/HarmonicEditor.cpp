@@ -43,7 +43,8 @@ void WavetableBank::setHarmonicMagWithRepeat (int element, float magnitude)
         for (int idx = element % r; idx < kHarmonicCount; idx += r)
         {
             const int n = (idx - element) / r; // repeat steps above the edited harmonic
-            harmonicMags[(size_t) idx] = idx < element ? value : clampUnit (value / (1.0f + kRepeatFalloff * (float) n));
+            harmonicMags[(size_t) idx] =
+                idx < element ? value : clampUnit (value / (1.0f + kRepeatFalloff * (float) n));
         }
 
     resynthesiseEditedFrame();

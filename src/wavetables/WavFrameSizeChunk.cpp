@@ -40,8 +40,8 @@ std::optional<juce::int64> parseFrameSizeText (const char* text, int length)
 std::optional<juce::int64> readDeclaredFrameSize (juce::InputStream& stream)
 {
     char header[12];
-    if (stream.read (header, 12) != 12 || ! (isChunk (header, "RIFF") || isChunk (header, "RF64")) ||
-        ! isChunk (header + 8, "WAVE"))
+    if (stream.read (header, 12) != 12 || ! (isChunk (header, "RIFF") || isChunk (header, "RF64"))
+        || ! isChunk (header + 8, "WAVE"))
         return std::nullopt;
 
     for (int walked = 0; walked < kMaxChunksWalked; ++walked)

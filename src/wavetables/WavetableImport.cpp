@@ -257,8 +257,8 @@ ImportedAudio importAudioAsTable (juce::AudioFormatReader& reader, std::optional
     if (! std::isfinite (rate) || rate < 1.0 || rate > kMaxImportSampleRate)
         return failure ("The audio file's sample rate (" + juce::String (rate) + " Hz) is not usable.");
     if (reader.numChannels > (unsigned int) kMaxImportChannels)
-        return failure ("The audio file has " + juce::String (reader.numChannels) + " channels; at most " +
-                        juce::String (kMaxImportChannels) + " can be read.");
+        return failure ("The audio file has " + juce::String (reader.numChannels) + " channels; at most "
+                        + juce::String (kMaxImportChannels) + " can be read.");
 
     // How much to read: ten seconds, a whole table, or up to 256 frames of the declared size.
     juce::int64 n = 0;
@@ -266,13 +266,13 @@ ImportedAudio importAudioAsTable (juce::AudioFormatReader& reader, std::optional
     {
         const juce::int64 frameSize = *declaredFrameSize;
         if (frameSize < kMinDeclaredFrameSize || frameSize > kMaxDeclaredFrameSize)
-            return failure ("The file declares wavetable frames of " + juce::String (frameSize) + " samples; " +
-                            juce::String (kMinDeclaredFrameSize) + " to " + juce::String (kMaxDeclaredFrameSize) +
-                            " can be read.");
+            return failure ("The file declares wavetable frames of " + juce::String (frameSize) + " samples; "
+                            + juce::String (kMinDeclaredFrameSize) + " to " + juce::String (kMaxDeclaredFrameSize)
+                            + " can be read.");
         n = std::min (length, kMaxImportFrames * frameSize);
         if (n < frameSize)
-            return failure ("The file is shorter than the one wavetable frame of " + juce::String (frameSize) +
-                            " samples it declares.");
+            return failure ("The file is shorter than the one wavetable frame of " + juce::String (frameSize)
+                            + " samples it declares.");
     }
     else if (length % kSamplesPerFrame == 0 && length <= (juce::int64) kMaxImportFrames * kSamplesPerFrame)
         n = length;
@@ -321,8 +321,8 @@ int WavetableBank::storeImportedTable (const TableData& imported, juce::String* 
     for (int t = 0; t < getNumTables(); ++t)
     {
         const TableData& existing = table (t);
-        if ((imported.sourcePath.isNotEmpty() && existing.sourcePath == imported.sourcePath) ||
-            existing.name == imported.name)
+        if ((imported.sourcePath.isNotEmpty() && existing.sourcePath == imported.sourcePath)
+            || existing.name == imported.name)
         {
             editableTable (t) = imported;
             markContentEdited();

@@ -59,8 +59,8 @@ TEST (HarmonicSynthesisTest, CoarseAnalysisReadsCosineAndSineSums)
 {
     std::array<float, kSamplesPerFrame> frame {};
     for (int i = 0; i < kSamplesPerFrame; ++i)
-        frame[(size_t) i] = 0.5f * std::sin (3.0f * theta (i)) + 0.25f * std::cos (5.0f * theta (i)) -
-                           0.125f * std::cos (64.0f * theta (i));
+        frame[(size_t) i] = 0.5f * std::sin (3.0f * theta (i)) + 0.25f * std::cos (5.0f * theta (i))
+                            - 0.125f * std::cos (64.0f * theta (i));
     const CoarseHarmonics h = analyseCoarseHarmonics (frame.data());
     for (int k = 1; k <= kMorphHarmonics; ++k)
     {

@@ -18,8 +18,8 @@ class ScratchFolder
 {
 public:
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("brimlark-tables", ""))
+        : folder (
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimlark-tables", ""))
     {
         folder.createDirectory();
     }

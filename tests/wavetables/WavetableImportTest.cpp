@@ -443,7 +443,7 @@ TEST (ImportHeaderClaimsTest, AbsurdHeadersAreRefusedBeforeAnythingIsRead)
         { 44100.0, 0, 44100, kImportUnsupported },
         { 44100.0, 1, 31, kImportUnsupported },
         { 44100.0, 1, -5, kImportUnsupported },
-        { 2.0, 1, 44100, kImportUnsupported },    // ten seconds at 2 Hz are 20 samples
+        { 2.0, 1, 44100, kImportUnsupported },     // ten seconds at 2 Hz are 20 samples
         { 44100.0, 2, (juce::int64) 1 << 31, "" }, // ten seconds are read, no more
         { 44100.0, 64, 50000, "" },
     };
@@ -578,7 +578,8 @@ TEST_F (WavetableImportTest, AiffHeadersThatNoReaderCouldReadAreRefused)
     const auto* bytes = static_cast<const char*> (aiff.getData());
     const int comm = (int) (std::search (bytes, bytes + aiff.getSize(), "COMM", "COMM" + 4) - bytes);
     ASSERT_LT (comm, (int) aiff.getSize());
-    const auto bigEndian16 = [&] (int offset, int value, juce::MemoryBlock patched) {
+    const auto bigEndian16 = [&] (int offset, int value, juce::MemoryBlock patched)
+    {
         auto* b = static_cast<unsigned char*> (patched.getData()) + comm + offset;
         b[0] = (unsigned char) (value >> 8);
         b[1] = (unsigned char) value;
@@ -586,7 +587,8 @@ TEST_F (WavetableImportTest, AiffHeadersThatNoReaderCouldReadAreRefused)
     };
     // The sample data's chunk and the frame count claim two gigabytes, so a huge sample size
     // still leaves the reader thousands of frames to read.
-    const auto claimingMore = [&] (juce::MemoryBlock patched) {
+    const auto claimingMore = [&] (juce::MemoryBlock patched)
+    {
         auto* b = static_cast<unsigned char*> (patched.getData());
         const auto ssnd = std::search (b, b + patched.getSize(), "SSND", "SSND" + 4) - b;
         const std::pair<long, juce::uint32> fields[] = { { ssnd + 4, 0x7ffffff0u }, { comm + 10, 0x00100000u } };
@@ -606,7 +608,8 @@ TEST_F (WavetableImportTest, AiffHeadersThatNoReaderCouldReadAreRefused)
         { "no bits per sample", bigEndian16 (14, 0, aiff), kImportUnsupported },
         { "4 bits per sample", bigEndian16 (14, 4, aiff), kImportUnsupported },
         // 8000 bytes a frame: more than the reader's buffer holds, so it would read none, forever.
-        { "two channels of 32000 bits", claimingMore (bigEndian16 (8, 2, bigEndian16 (14, 32000, aiff))), kImportUnsupported },
+        { "two channels of 32000 bits", claimingMore (bigEndian16 (8, 2, bigEndian16 (14, 32000, aiff))),
+          kImportUnsupported },
         { "65535 channels", bigEndian16 (8, 0xffff, aiff), kImportUnsupported },
         { "100 channels", bigEndian16 (8, 100, aiff), "100 channels" },
     };

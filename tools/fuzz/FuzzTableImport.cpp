@@ -32,9 +32,9 @@ int importAndCheck (const void* data, size_t size, WavetableBank& bank)
     if (index >= bank.getNumTables() || bank.getNumTables() > tablesBefore + 1)
         return -2;
     const TableData& table = bank.table (index);
-    const bool sane = table.name == "USR: fuzz" && table.hasSourceAudio &&
-                      samplesInRange (table.frames.data(), table.frames.data() + table.frames.size()) &&
-                      samplesInRange (table.sourceAudio.data(), table.sourceAudio.data() + table.sourceAudio.size());
+    const bool sane = table.name == "USR: fuzz" && table.hasSourceAudio
+                      && samplesInRange (table.frames.data(), table.frames.data() + table.frames.size())
+                      && samplesInRange (table.sourceAudio.data(), table.sourceAudio.data() + table.sourceAudio.size());
     return sane ? index : -2;
 }
 } // namespace
