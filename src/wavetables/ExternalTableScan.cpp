@@ -16,6 +16,7 @@ namespace
 {
 constexpr int kLastFrame = kFramesPerTable - 1;
 constexpr int kNameCharacters = 18;
+constexpr juce::int64 kSmallestWavFile = 44;
 constexpr const char* kFixedFolder = "/Library/Audio/Presets/Corvellan/Brimlark Presets/Tables";
 
 // Reads one block of the first channel; false when a sample is not a finite number.
@@ -30,8 +31,14 @@ bool readBlock (juce::AudioFormatReader& reader, juce::int64 block, float* out)
 // so a header claiming any length costs no more than 128 block reads. Empty for files to skip.
 std::unique_ptr<TableData> readExternalTable (const juce::File& file)
 {
+    // Anything shorter than a header is no table; this also passes over pipes, which would block.
+    if (file.getSize() < kSmallestWavFile)
+        return nullptr;
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return nullptr;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr || reader->numChannels > (unsigned int) kMaxImportChannels
         || reader->lengthInSamples < kSamplesPerFrame)
         return nullptr;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 namespace Brimlark::testing
 {
@@ -56,6 +57,8 @@ TEST (ExternalTableScanTest, UsableWavFilesBecomeTablesUpToEight)
     ASSERT_TRUE (writeMonoFile (folder.file ("short.wav"), AudioFileType::wav, std::vector<float> (2047, 0.5f)));
     ASSERT_TRUE (folder.file ("text.wav").replaceWithText ("not a sound"));
     ASSERT_TRUE (writeMonoFile (folder.file ("table.flac"), AudioFileType::flac, harmonicBlocks (4)));
+    // A pipe named like a table would block whoever opened it, here the processor's constructor.
+    ASSERT_EQ (mkfifo (folder.file ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
     // A link back up the tree is not followed round and round.
     std::filesystem::create_directory_symlink (folder.path().getFullPathName().toStdString(),
                                                tables.getChildFile ("loop").getFullPathName().toStdString());
