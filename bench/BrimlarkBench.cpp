@@ -1,12 +1,15 @@
 // brimlark-bench: real-time factors, construction times and memory per instance, one line per scenario.
 #include "BenchScenarios.h"
 
+#include "wavetables/WavetableBank.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,38 @@ double constructMilliseconds()
     return wallMilliseconds() - start;
 }
 
+// Milliseconds of CPU one wavetable operation takes on this thread, the median of kConstructRuns.
+template <typename Operation> double operationMilliseconds (Operation&& operation)
+{
+    std::vector<double> times;
+    for (int r = 0; r < kConstructRuns; ++r)
+    {
+        const double start = threadCpuSeconds();
+        operation();
+        times.push_back (1000.0 * (threadCpuSeconds() - start));
+    }
+    return median (times);
+}
+
+// Ten seconds of a 441 Hz tone with a few overtones as a 16-bit 44.1 kHz WAV file in memory:
+// the longest read and the cycle detection of an import.
+juce::MemoryBlock tenSecondTone()
+{
+    juce::MemoryBlock bytes;
+    auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+    stream.release();
+    juce::AudioBuffer<float> tone (1, 441000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+    {
+        const double w = 2.0 * 3.14159265358979323846 * 441.0 * i / 44100.0;
+        tone.setSample (0, i, (float) (0.5 * std::sin (w) + 0.2 * std::sin (3.0 * w) + 0.1 * std::sin (7.0 * w)));
+    }
+    writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    return bytes;
+}
+
 void printLine (const char* scenario, const char* unit, double value)
 {
     std::printf ("%s %s %.*f%s\n", scenario, unit, value < 10.0 ? 2 : 1, value,
@@ -159,9 +194,10 @@ int run (const juce::StringArray& args)
             onlyHq = args[i + 1].getIntValue() == 4 ? kHq4x : (args[i + 1].getIntValue() == 2 ? kHq2x : kHq1x);
         else
         {
-            std::fprintf (stderr, "usage: brimlark-bench [--only init8|heavy|alias|construct|memory] [--hq 1|2|4]"
-                                  " [--seconds S] [--runs N]"
-                                  " | --write-heavy-reference FILE | --write-churn FILE | --write-init FILE\n");
+            std::fprintf (stderr,
+                          "usage: brimlark-bench [--only init8|heavy|alias|construct|memory|tables] [--hq 1|2|4]"
+                          " [--seconds S] [--runs N]"
+                          " | --write-heavy-reference FILE | --write-churn FILE | --write-init FILE\n");
             return 2;
         }
     }
@@ -201,6 +237,21 @@ int run (const juce::StringArray& args)
     }
     if (wanted ("alias"))
         printAliasing();
+
+    // The wavetable editor's slowest operations, each on the message thread in one go.
+    if (wanted ("tables"))
+    {
+        WavetableBank bank;
+        printLine ("table-morph-spectral", "ms",
+                   operationMilliseconds ([&] { bank.morphBetweenFramesSpectral (0, 0, 63, false); }));
+        printLine ("table-morph-crossfade", "ms",
+                   operationMilliseconds ([&] { bank.morphBetweenFramesCrossfade (0, 0, 63); }));
+        printLine ("table-generator", "ms", operationMilliseconds ([&] { bank.applyAllFramesProcess (16); }));
+        const auto tone = tenSecondTone();
+        printLine ("table-import", "ms",
+                   operationMilliseconds (
+                       [&] { bank.importAudioDataAsWavetable (tone.getData(), tone.getSize(), "tone", nullptr); }));
+    }
 
     if (wanted ("construct"))
     {

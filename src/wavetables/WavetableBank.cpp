@@ -324,13 +324,13 @@ void WavetableBank::normalizeFrame (float* frame2048) noexcept
         frame2048[i] *= gain;
 }
 
-TableData* WavetableBank::appendTable()
+TableData* WavetableBank::appendTable (const TableData* content)
 {
     const int count = getNumTables();
     if (count >= kMaxTables)
         return nullptr;
 
-    ownTables.push_back (std::make_unique<TableData>());
+    ownTables.push_back (content != nullptr ? std::make_unique<TableData> (*content) : std::make_unique<TableData>());
     tableSlots[(size_t) count].store (ownTables.back().get(), std::memory_order_release);
     numTables.store (count + 1, std::memory_order_release);
     markContentEdited();

@@ -143,11 +143,68 @@ public:
     void syncHarmonicsFromFrame (int tableIndex, int frameIndex);
     static void normalizeFrame (float* frame2048) noexcept;
 
-    void scanInstalledExternalTables() {}
+    // ---- Editing (message thread). Single-frame work acts on frame editFrame (clamped) of table
+    // editTable (by the index rule); a factory table is first copied into this bank's own storage.
 
-    // Adds a blank table unless all 256 places are used; nullptr tells the caller to report it.
-    // Tables are built in place because one is over half a megabyte.
-    TableData* appendTable();
+    // Processes 1-17 of the single-frame menu, then analysis; any other number only analyses.
+    void applySingleFrameProcess (int process);
+    // Processes 1-6 and formula generators 10-17 over all 64 frames, then analysis of the edited
+    // frame; any other number only analyses.
+    void applyAllFramesProcess (int process);
+    // Fill the frames strictly between two key frames; nothing unless first + 1 < last. Neither
+    // analyses: the caller does.
+    void morphBetweenFramesCrossfade (int tableIndex, int firstFrame, int lastFrame);
+    void morphBetweenFramesSpectral (int tableIndex, int firstFrame, int lastFrame, bool zeroPhases);
+    // Inserts a copy after the frame (later frames move up, frame 63 is lost) and selects it.
+    void duplicateAndInsertFrameAfter (int frameIndex);
+    // Frames after it move down; frame 63 stays as it was (so it then stands twice). Frame 63
+    // itself cannot be deleted.
+    void deleteFrame (int frameIndex);
+    void copyFrameToClipboard (int frameIndex);
+    // False (and nothing changes) while the clipboard is empty.
+    bool pasteClipboardOverFrame (int frameIndex);
+    // Rotates the edited frame by half a grid column (64 samples without a grid); +1 moves right.
+    void nudgeFrameHorizontal (int direction);
+
+    // ---- Harmonic editing: the edited frame is rebuilt from harmonicMags and harmonicPhases.
+    // The element is 0..127 (harmonic element + 1); harmonicRepeat of 2 or more repeats the edit.
+    void setHarmonicMagWithRepeat (int element, float magnitude);
+    void setHarmonicPhaseWithRepeat (int element, float phase);
+    int getFirstVisibleHarmonic() const noexcept;
+    void resynthesiseEditedFrame();
+
+    // ---- Painting with the pointer into the edited frame; positions are 0..1 across the frame,
+    // values -1..1 (already snapped by the caller). Neither analyses: the stroke's end does.
+    struct PaintPoint
+    {
+        float position = 0.0f;
+        float value = 0.0f;
+    };
+    // A straight segment from the previous point; without one (a stroke's first event) it starts
+    // 8 samples to the left at the same value.
+    void paintFreehand (PaintPoint current, const PaintPoint* previous);
+    // Fills the grid cell under the pointer (gridX cells) with the brush's shape.
+    void paintGridCell (PaintPoint current);
+    static juce::String getBrushName (int brushIndex);
+
+    // ---- Files (message thread)
+    // Adds up to 8 tables from the external table folders (see externalTableFolders).
+    void scanInstalledExternalTables();
+    // The scan over the given folders; returns how many tables it added.
+    int scanExternalTableFolders (const juce::Array<juce::File>& folders);
+    // Makes a table from an audio file: its index (an existing table of the same path or name is
+    // replaced in place), or -1 with a one-line message in *error and the bank unchanged.
+    int importAudioFileAsWavetable (const juce::File& file, juce::String* error);
+    // The same for a file's bytes held in memory; fileName gives the table's name.
+    int importAudioDataAsWavetable (const void* data, size_t numBytes, const juce::String& fileName,
+                                    juce::String* error);
+    // Writes the table as a mono 44.1 kHz 24-bit WAV of 64 x 2048 samples that declares its frame
+    // size; true only when the complete file has replaced the target.
+    bool exportTableToWavFile (int tableIndex, const juce::File& target) const;
+
+    // Adds a table unless all 256 places are used; nullptr tells the caller to report it. The new
+    // table is blank, or a copy of `content`, filled before the audio thread can reach it.
+    TableData* appendTable (const TableData* content = nullptr);
 
     std::array<float, kHarmonicCount> harmonicMags {};
     std::array<float, kHarmonicCount> harmonicPhases {};
@@ -166,6 +223,15 @@ public:
     bool hasFrameClipboard = false;
 
 private:
+    // The edited table, made this bank's own, and the clamped edited frame.
+    TableData& editedTable();
+    int editedFrame() const noexcept;
+    // Stores the edited table's resolved index and frame back and analyses that frame.
+    void analyseEditedFrame();
+    // Puts an imported table in place of one of the same path or name, or appends it; its index,
+    // or -1 with the message in *error when all places are used.
+    int storeImportedTable (const TableData& imported, juce::String* error);
+
     // Each place points at a shared factory table or at one of ownTables; the storage behind a
     // pointer never moves or goes away while the bank lives.
     std::array<std::atomic<const TableData*>, kMaxTables> tableSlots {};

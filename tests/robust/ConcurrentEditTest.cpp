@@ -1,10 +1,11 @@
 // The editor's thread rewrites engine records while the audio thread renders, without locks:
-// racks, LFO curves, routing and matrix slots change under the reader. Nothing may crash or read
-// outside a container, and the output stays finite and inside the soft clip. The clip player
-// plays a clip whose notes are being edited. Run under
+// racks, LFO curves, routing, matrix slots and the wavetables being played change under the
+// reader. Nothing may crash or read outside a container, and the output stays finite and inside
+// the soft clip. The clip player plays a clip whose notes are being edited. Run under
 // ThreadSanitizer by scripts/tsan (with tests/robust/tsan.supp) and under AddressSanitizer.
 #include "engine/OutputStage.h"
 #include "plugin/ProcessorFixture.h"
+#include "wavetables/WavetableExport.h"
 
 #include <atomic>
 #include <thread>
@@ -253,6 +254,117 @@ TEST_F (ConcurrentEditTest, RecordsEditedFromASecondThreadWhileTheFirstRenders)
 
     EXPECT_EQ (badBlocks, 0);
     EXPECT_GT (edits.load(), kBlocks) << "the edits must overlap the rendering";
+}
+
+// One edit of the wavetable editor, on the tables the voices play: processes, generators, morphs,
+// frame moves, harmonic bars, painting, and imports that append a table or rewrite one in place.
+void applyRandomTableEdit (WavetableBank& bank, juce::Random& r, const std::vector<juce::MemoryBlock>& files)
+{
+    bank.editTable = r.nextInt ({ -1, bank.getNumTables() + 1 });
+    bank.editFrame = r.nextInt ({ -2, kFramesPerTable + 2 });
+    switch (r.nextInt (9))
+    {
+        case 0:
+            bank.applySingleFrameProcess (r.nextInt (19));
+            break;
+        case 1:
+            bank.applyAllFramesProcess (r.nextInt (19));
+            break;
+        case 2:
+            bank.morphBetweenFramesSpectral (bank.editTable, r.nextInt (64), r.nextInt (64), r.nextBool());
+            break;
+        case 3:
+            bank.morphBetweenFramesCrossfade (bank.editTable, r.nextInt (64), r.nextInt (64));
+            break;
+        case 4:
+            if (r.nextBool())
+                bank.duplicateAndInsertFrameAfter (r.nextInt (64));
+            else
+                bank.deleteFrame (r.nextInt (64));
+            break;
+        case 5:
+            bank.harmonicRepeat = r.nextInt (9);
+            bank.setHarmonicMagWithRepeat (r.nextInt (128), r.nextFloat());
+            break;
+        case 6:
+            bank.gridX = r.nextInt (40);
+            bank.brush = r.nextInt (12);
+            bank.paintGridCell ({ r.nextFloat(), r.nextFloat() * 2.0f - 1.0f });
+            break;
+        case 7:
+            bank.nudgeFrameHorizontal (r.nextBool() ? 1 : -1);
+            break;
+        default:
+        {
+            const auto& bytes = files[(size_t) r.nextInt ((int) files.size())];
+            bank.importAudioDataAsWavetable (bytes.getData(), bytes.getSize(), "shared " + juce::String (r.nextInt (3)),
+                                             nullptr);
+            break;
+        }
+    }
+}
+
+TEST_F (ConcurrentEditTest, TablesEditedAndImportedWhileVoicesPlayThem)
+{
+    // Audio to import: a table written out, and a plain sine that goes through cycle detection.
+    std::vector<juce::MemoryBlock> files (2);
+    ASSERT_TRUE (encodeTableAsWav (sharedFactoryContent().tables[6], files[0]));
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream> (files[1], false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+        stream.release();
+        juce::AudioBuffer<float> sine (1, 20000);
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (0, i, 0.7f * std::sin (0.05f * (float) i));
+        writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
+    }
+
+    // The oscillators read frames, source audio and grains from the factory tables and the imports.
+    const int firstImport = processor->bank.getNumTables();
+    const std::array<OscEngineMode, kNumMainOscs> modes { OscEngineMode::Wavetable, OscEngineMode::Sample,
+                                                          OscEngineMode::Granular };
+    for (int o = 0; o < kNumMainOscs; ++o)
+    {
+        auto& osc = processor->oscs[(size_t) o];
+        osc.enabled = true;
+        osc.mode = (int) modes[(size_t) o];
+        osc.bank = o == 1 ? 0 : firstImport + o;
+        osc.unison = 4;
+    }
+
+    std::atomic<bool> rendering { true };
+    std::atomic<int> edits { 0 };
+    std::thread editor (
+        [&]
+        {
+            juce::Random r (4242);
+            while (rendering.load (std::memory_order_relaxed))
+            {
+                applyRandomTableEdit (processor->bank, r, files);
+                if (r.nextInt (8) == 0)
+                    editorStore (processor->oscs[(size_t) r.nextInt (kNumMainOscs)].wtPos, r.nextFloat());
+                edits.fetch_add (1, std::memory_order_relaxed);
+            }
+        });
+
+    juce::Random r (11);
+    int badBlocks = 0;
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    // Each edit rebuilds its table's band-limited versions, so on a slow machine the rendering
+    // goes on (within a bound) until enough edits have overlapped it.
+    for (int block = 0; block < kBlocks || (edits.load() <= 50 && block < 20 * kBlocks); ++block)
+    {
+        auto midi = randomNotes (r);
+        processor->processBlock (buffer, midi);
+        badBlocks += insideClip (buffer) ? 0 : 1;
+    }
+    rendering.store (false);
+    editor.join();
+
+    EXPECT_EQ (badBlocks, 0);
+    EXPECT_GT (edits.load(), 50) << "the edits must overlap the rendering";
+    EXPECT_GT (processor->bank.getNumTables(), firstImport) << "imports appended tables while the voices played";
 }
 
 } // namespace

@@ -44,6 +44,20 @@ TEST (RenderArguments, DefaultsAndEveryOption)
     EXPECT_FALSE (full.options->floatFormat);
 }
 
+TEST (RenderArguments, WavetableOptions)
+{
+    const auto play = parseRenderArguments (args ({ "--wavetable", "table.flac", "--notes", "60:0:1", "-o", "x.wav" }));
+    ASSERT_TRUE (play.options.has_value()) << play.error;
+    EXPECT_EQ (play.options->wavetablePath, "table.flac");
+    EXPECT_FALSE (play.options->exportTable.has_value());
+
+    const auto convert = parseRenderArguments (args ({ "--wavetable", "in.ogg", "--export-table", "19", "out.wav" }));
+    ASSERT_TRUE (convert.options.has_value()) << convert.error;
+    EXPECT_EQ (convert.options->exportTable, 19);
+    EXPECT_EQ (convert.options->exportPath, "out.wav");
+    EXPECT_TRUE (convert.options->outputPath.isEmpty());
+}
+
 TEST (RenderArguments, BadInputGivesOneClearLine)
 {
     struct Case
@@ -74,6 +88,12 @@ TEST (RenderArguments, BadInputGivesOneClearLine)
           "--preset or --program" },
         { args ({ "--notes", "60:0:1", "-o", "x.wav", "--seed", "1.5" }), "--seed" },
         { args ({ "--notes", "60:0:1", "-o", "x.wav", "--seed", "99999999999999999999" }), "--seed" },
+        { args ({ "--export-table", "3" }), "--export-table needs" },
+        { args ({ "--export-table", "-1", "t.wav" }), "bad --export-table number" },
+        { args ({ "--export-table", "two", "t.wav" }), "bad --export-table number" },
+        { args ({ "--export-table", "1", "t.wav", "--notes", "60:0:1" }), "renders nothing" },
+        { args ({ "-o", "x.wav", "--export-table", "1", "t.wav" }), "renders nothing" },
+        { args ({ "--wavetable", "a.wav", "-o", "x.wav" }), "--midi or --notes" },
     };
     for (const auto& c : cases)
     {
@@ -152,6 +172,50 @@ TEST_F (RenderCommandFiles, ASavedSoundRendersTheSameSamplesFromItsDocument)
     const auto other = folder.getChildFile ("other.xml"), out = folder.getChildFile ("refused.wav");
     other.replaceWithText ("<SomethingElse/>");
     EXPECT_EQ (runRenderCommand (args ({ "--preset", path (other), "--notes", "60:0:1", "-o", path (out) })),
+               kRenderBadInput);
+    EXPECT_FALSE (out.exists());
+}
+
+TEST_F (RenderCommandFiles, ExportsATableAndImportsOneToPlayOrConvert)
+{
+    const auto table = folder.getChildFile ("table 4.wav");
+    ASSERT_EQ (runRenderCommand (args ({ "--export-table", "4", table.getFullPathName().toRawUTF8() })), 0);
+    auto bank = std::make_unique<WavetableBank>();
+    juce::String error;
+    const int index = bank->importAudioFileAsWavetable (table, &error);
+    ASSERT_GE (index, 0) << error;
+    EXPECT_NEAR (bank->table (index).frame (50)[700], sharedFactoryContent().tables[4].frame (50)[700], 1.0e-6f);
+
+    // Imported and played on OSC A; and imported and written out again, frame for frame.
+    const auto out = folder.getChildFile ("played.wav");
+    ASSERT_EQ (runRenderCommand (args ({ "--wavetable", table.getFullPathName().toRawUTF8(), "--notes", "57:0:0.3",
+                                         "-o", out.getFullPathName().toRawUTF8(), "--seconds", "0.4" })),
+               0);
+    EXPECT_TRUE (out.existsAsFile());
+    const auto converted = folder.getChildFile ("converted.wav");
+    ASSERT_EQ (runRenderCommand (args ({ "--wavetable", table.getFullPathName().toRawUTF8(), "--export-table",
+                                         juce::String (bank->getNumTables() - 1).toRawUTF8(),
+                                         converted.getFullPathName().toRawUTF8() })),
+               0);
+    EXPECT_EQ (converted.getSize(), table.getSize());
+}
+
+TEST_F (RenderCommandFiles, BadTablesAndTableNumbersExitWithTwo)
+{
+    const auto out = folder.getChildFile ("out.wav");
+    const auto notAudio = folder.getChildFile ("text.wav");
+    notAudio.replaceWithText ("not a sound");
+    for (const auto& audio : { folder.getChildFile ("missing.wav"), notAudio })
+    {
+        EXPECT_EQ (runRenderCommand (args ({ "--wavetable", audio.getFullPathName().toRawUTF8(), "--notes", "60:0:1",
+                                             "-o", out.getFullPathName().toRawUTF8() })),
+                   kRenderBadInput);
+        EXPECT_FALSE (out.exists());
+    }
+    EXPECT_EQ (runRenderCommand (args ({ "--export-table", "999", out.getFullPathName().toRawUTF8() })),
+               kRenderBadInput);
+    EXPECT_EQ (runRenderCommand (
+                   args ({ "--export-table", "0", folder.getChildFile ("no/dir.wav").getFullPathName().toRawUTF8() })),
                kRenderBadInput);
     EXPECT_FALSE (out.exists());
 }

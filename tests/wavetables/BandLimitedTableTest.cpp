@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -155,6 +156,93 @@ TEST (BandLimitedTable, AChangedTableGetsNewVersionsAndOtherBanksKeepTheShared)
     for (int round = 0; round < 8; ++round)
         bank.tableChanged (last); // replaced versions are freed once no block may read them
     EXPECT_NE (bank.bandLimited (last), nullptr);
+}
+
+// Whatever edits a table, HQ voices then read versions of the edited frames, not of the old ones.
+TEST (BandLimitedTable, EveryEditOfATableReachesItsVersions)
+{
+    waitForSharedFactoryBands();
+    const struct
+    {
+        const char* name;
+        std::function<int (WavetableBank&)> edit; // returns the table it edited
+    } cases[] {
+        { "single-frame process",
+          [] (WavetableBank& b)
+          {
+              b.editTable = 2;
+              b.editFrame = 5;
+              b.applySingleFrameProcess (1);
+              return 2;
+          } },
+        { "all-frames generator",
+          [] (WavetableBank& b)
+          {
+              b.editTable = 4;
+              b.applyAllFramesProcess (16);
+              return 4;
+          } },
+        { "crossfade morph",
+          [] (WavetableBank& b)
+          {
+              b.morphBetweenFramesCrossfade (6, 0, 63);
+              return 6;
+          } },
+        { "spectral morph",
+          [] (WavetableBank& b)
+          {
+              b.morphBetweenFramesSpectral (7, 0, 63, false);
+              return 7;
+          } },
+        { "deleted frame",
+          [] (WavetableBank& b)
+          {
+              b.editTable = 1;
+              b.deleteFrame (0);
+              return 1;
+          } },
+        { "nudge",
+          [] (WavetableBank& b)
+          {
+              b.editTable = 3;
+              b.editFrame = 40;
+              b.nudgeFrameHorizontal (1);
+              return 3;
+          } },
+        { "harmonic edit",
+          [] (WavetableBank& b)
+          {
+              b.editTable = 5;
+              b.setHarmonicMagWithRepeat (3, 1.0f);
+              return 5;
+          } },
+        { "painted stroke",
+          [] (WavetableBank& b)
+          {
+              b.editTable = 8;
+              b.paintFreehand ({ 0.1f, 0.9f }, nullptr);
+              const WavetableBank::PaintPoint from { 0.1f, 0.9f };
+              b.paintFreehand ({ 0.6f, -0.9f }, &from);
+              return 8;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        WavetableBank bank;
+        const int t = c.edit (bank);
+        const auto* versions = bank.bandLimited (t);
+        ASSERT_NE (versions, nullptr) << c.name;
+        // Level 1 keeps harmonics up to 512, so it matches the edited frame band-limited afresh.
+        std::vector<float> expected (kSamplesPerFrame);
+        double worst = 0.0;
+        for (int f = 0; f < kFramesPerTable; ++f)
+        {
+            bandLimitFrame (bank.table (t).frame (f), harmonicsAtLevel (1), expected.data());
+            for (int i = 0; i < kSamplesPerFrame; ++i)
+                worst = std::max (worst, (double) std::abs (versions->frame (1, f)[i] - expected[(size_t) i]));
+        }
+        EXPECT_LT (worst, 1.0e-4) << c.name;
+    }
 }
 
 } // namespace

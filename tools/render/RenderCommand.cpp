@@ -39,6 +39,23 @@ juce::String prepareSound (BrimlarkAudioProcessor& processor, const RenderOption
     return {};
 }
 
+// The audio file of --wavetable imported as a table and put on OSC A. Returns an error line, or nothing.
+juce::String importWavetable (BrimlarkAudioProcessor& processor, const RenderOptions& options)
+{
+    if (options.wavetablePath.isEmpty())
+        return {};
+    const auto audio = juce::File::getCurrentWorkingDirectory().getChildFile (options.wavetablePath);
+    juce::String error;
+    const int index = processor.bank.importAudioFileAsWavetable (audio, &error);
+    if (index < 0)
+        return "cannot import wavetable " + audio.getFullPathName() + ": " + error;
+    processor.oscs[0].bank = index;
+    processor.oscs[0].enabled = true;
+    std::printf ("%s: table %d \"%s\", 64 frames, on OSC A\n", audio.getFullPathName().toRawUTF8(), index,
+                 processor.bank.table (index).name.toRawUTF8());
+    return {};
+}
+
 // Writes the document of the processor's sound next to `target` first, then moves it over.
 bool savePreset (const BrimlarkAudioProcessor& processor, const juce::File& target)
 {
@@ -59,12 +76,31 @@ int runRenderCommand (const juce::StringArray& args)
     if (! parsed.options)
         return failWith (parsed.error);
     const auto& options = *parsed.options;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (options.exportTable.has_value())
+    {
+        auto processor = std::make_unique<BrimlarkAudioProcessor>();
+        if (const auto error = importWavetable (*processor, options); error.isNotEmpty())
+            return failWith (error);
+        const int count = processor->bank.getNumTables();
+        if (*options.exportTable >= count)
+            return failWith ("bad --export-table number " + juce::String (*options.exportTable) + ": expected 0-"
+                             + juce::String (count - 1));
+        const auto target = cwd.getChildFile (options.exportPath);
+        if (! processor->bank.exportTableToWavFile (*options.exportTable, target))
+            return failWith ("cannot write " + target.getFullPathName());
+        std::printf ("%s: table %d \"%s\", 64 frames of 2048 samples, 44100 Hz, 24-bit\n",
+                     target.getFullPathName().toRawUTF8(), *options.exportTable,
+                     processor->bank.table (*options.exportTable).name.toRawUTF8());
+        return 0;
+    }
 
     juce::MidiMessageSequence events;
     if (options.midiPath.isNotEmpty())
     {
         juce::String error;
-        auto seq = readMidiFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.midiPath), error);
+        auto seq = readMidiFile (cwd.getChildFile (options.midiPath), error);
         if (! seq)
             return failWith (error);
         events = std::move (*seq);
@@ -74,12 +110,15 @@ int runRenderCommand (const juce::StringArray& args)
         events = notesToSequence (options.notes);
     }
 
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.outputPath);
+    const auto target = cwd.getChildFile (options.outputPath);
     if (! target.getParentDirectory().isDirectory())
         return failWith ("cannot write " + target.getFullPathName() + ": no such folder");
 
     auto processor = std::make_unique<BrimlarkAudioProcessor>();
     if (const auto error = prepareSound (*processor, options); error.isNotEmpty())
+        return failWith (error);
+    // After the sound is loaded, which sets OSC A's table too.
+    if (const auto error = importWavetable (*processor, options); error.isNotEmpty())
         return failWith (error);
     // The document is written before the audio, so a render never leaves a WAV without it.
     if (options.savePresetPath.isNotEmpty())

@@ -31,7 +31,7 @@ juce::String renderUsage()
 {
     return "usage: brimlark-render (--midi FILE.mid | --notes LIST) -o OUT.wav [--rate HZ] [--block N] "
            "[--tempo BPM] [--seconds S] [--format float|24] [--preset FILE | --program N] [--save-preset FILE] "
-           "[--seed N]";
+           "[--seed N] [--wavetable AUDIO]  |  brimlark-render [--wavetable AUDIO] --export-table N TABLE.wav";
 }
 
 std::optional<std::vector<RenderNote>> parseNoteList (const juce::String& text, juce::String& error)
@@ -136,6 +136,18 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
         }
         if (i + 1 >= args.size())
             return fail ("missing value after " + a + "; " + renderUsage());
+        if (a == "--export-table")
+        {
+            if (i + 2 >= args.size())
+                return fail ("--export-table needs a table number and a file; " + renderUsage());
+            const auto number = parseInteger (args[i + 1]);
+            if (! number || *number < 0)
+                return fail ("bad --export-table number \"" + args[i + 1] + "\": expected a table number from 0");
+            o.exportTable = *number;
+            o.exportPath = args[i + 2];
+            i += 2;
+            continue;
+        }
         const auto value = args[++i];
 
         if (a == "--midi")
@@ -147,6 +159,8 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
         }
         else if (a == "-o")
             o.outputPath = value;
+        else if (a == "--wavetable")
+            o.wavetablePath = value;
         else if (a == "--rate")
         {
             const auto v = parseNumber (value);
@@ -206,6 +220,13 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             return fail ("unknown option " + a + "; " + renderUsage());
     }
 
+    if (o.exportTable.has_value())
+    {
+        if (o.midiPath.isNotEmpty() || haveNotes || o.outputPath.isNotEmpty())
+            return fail ("--export-table writes a table and renders nothing: give it without --midi, --notes and -o");
+        result.options = std::move (o);
+        return result;
+    }
     if (o.midiPath.isNotEmpty() == haveNotes)
         return fail ("give exactly one of --midi or --notes; " + renderUsage());
     if (o.outputPath.isEmpty())

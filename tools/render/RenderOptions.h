@@ -26,12 +26,15 @@ struct RenderOptions
     double sampleRate = 48000.0;
     int blockSize = 512;
     double tempo = 120.0;
-    std::optional<double> seconds; // fixed length instead of "until the tail dies"
-    bool floatFormat = true;       // 32-bit float, else 24-bit PCM
-    juce::String presetPath;       // a preset document to load
-    std::optional<int> program;    // a factory program to load
-    juce::String savePresetPath;   // where to write the document of the rendered sound
+    std::optional<double> seconds;   // fixed length instead of "until the tail dies"
+    bool floatFormat = true;         // 32-bit float, else 24-bit PCM
+    juce::String presetPath;         // a preset document to load
+    std::optional<int> program;      // a factory program to load
+    juce::String savePresetPath;     // where to write the document of the rendered sound
     std::optional<juce::int64> seed; // seeds every random draw, so renders repeat
+    juce::String wavetablePath;      // an audio file imported as a table and played on OSC A
+    std::optional<int> exportTable;  // write this table as a WAV file and render nothing
+    juce::String exportPath;
 };
 
 struct ParseResult
