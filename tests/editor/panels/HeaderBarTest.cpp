@@ -71,7 +71,8 @@ TEST_F (HeaderPicture, ScopeSamplesBeyondFullScaleSitAtTheWellsEdges)
         float sample;
         int row;
     };
-    for (const auto& c : { Case { 1.5f, 10 }, Case { -1.5f, 59 }, Case { 0.5f, 22 } })
+    // The row is the pixel row holding the trace's y (10.1, 58.9, 22.3).
+    for (const auto& c : { Case { 1.5f, 10 }, Case { -1.5f, 58 }, Case { 0.5f, 22 } })
     {
         processor().scopeRing.fill (c.sample);
         const auto image = picture();

@@ -82,7 +82,13 @@ TEST (RotaryKnob, ALowValueDrawsNoArcButStillItsPointer)
     // The pointer at the sweep's start is drawn in the accent.
     const float start = knobValueAngle (0.0f);
     const auto onPointer = juce::Point<float> (c.x + 0.6f * r * std::sin (start), c.y - 0.6f * r * std::cos (start));
-    EXPECT_GT (image.getPixelAt (juce::roundToInt (onPointer.x), juce::roundToInt (onPointer.y)).getRed(), 150);
+    // The line is 2 px wide and anti-aliased: the reddest pixel next to the point is on it.
+    int reddest = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            reddest =
+                std::max (reddest, (int) image.getPixelAt ((int) onPointer.x + dx, (int) onPointer.y + dy).getRed());
+    EXPECT_GT (reddest, 150);
 }
 
 } // namespace Brimlark
