@@ -62,12 +62,13 @@ TEST_F (KnobDrag, OutputFollowsThePointer130PixelsForTheFullRangeAndOneGestureCo
     EXPECT_NEAR (processor().global.masterGain, 0.2f, 1.0e-5f) << "back at the press point reads the start value";
     pointer().release();
 
-    EXPECT_EQ (log.count ("begin master_gain"), 1) << log.text();
-    EXPECT_EQ (log.count ("end master_gain"), 1) << log.text();
-    EXPECT_EQ (log.lines.front(), "begin master_gain");
-    EXPECT_EQ (log.lines.back(), "end master_gain");
-    EXPECT_EQ (log.count ("value master_gain 1.000"), 2) << log.text();
-    EXPECT_EQ (log.countStartingWith ("begin "), 1) << "the probe finds only the gain: " << log.text();
+    // One gesture on the gain alone (the probe found nothing else): the value at the press, every
+    // step, and the value at the release.
+    const std::vector<juce::String> expected {
+        "begin master_gain",       "value master_gain 0.200", "value master_gain 0.700", "value master_gain 1.000",
+        "value master_gain 1.000", "value master_gain 0.200", "value master_gain 0.200", "end master_gain"
+    };
+    EXPECT_EQ (log.lines, expected) << log.text();
     EXPECT_FALSE (processor().hostParameters.empty());
     for (auto* p : processor().hostParameters)
         EXPECT_FALSE (p->gestureActive) << p->getParameterID();
