@@ -148,7 +148,7 @@ void BrimlarkAudioProcessorEditor::refreshStaticArt (float scale)
 {
     const int w = juce::roundToInt ((float) kWidth * scale), h = juce::roundToInt ((float) kHeight * scale);
     if (! staticArt.isValid() || staticArt.getWidth() != w || staticArt.getHeight() != h)
-        staticArt = juce::Image (juce::Image::ARGB, w, h, false);
+        staticArt = juce::Image (juce::Image::RGB, w, h, false); // opaque: drawn as a plain copy
     juce::Graphics art (staticArt);
     art.addTransform (juce::AffineTransform::scale (scale));
     paintStaticArt (art);
