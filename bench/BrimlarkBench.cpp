@@ -1,5 +1,6 @@
 // brimlark-bench: real-time factors, construction times and memory per instance, one line per scenario.
 #include "BenchScenarios.h"
+#include "EditorBench.h"
 
 #include "wavetables/WavetableBank.h"
 
@@ -195,7 +196,7 @@ int run (const juce::StringArray& args)
         else
         {
             std::fprintf (stderr,
-                          "usage: brimlark-bench [--only init8|heavy|alias|construct|memory|tables] [--hq 1|2|4]"
+                          "usage: brimlark-bench [--only init8|heavy|alias|construct|memory|tables|editor] [--hq 1|2|4]"
                           " [--seconds S] [--runs N]"
                           " | --write-heavy-reference FILE | --write-churn FILE | --write-init FILE\n");
             return 2;
@@ -264,6 +265,9 @@ int run (const juce::StringArray& args)
         printLine ("construct", "ms", median (alone));
         printLine ("construct-second", "ms", median (besideFirst));
     }
+
+    if (wanted ("editor"))
+        runEditorBench();
     return 0;
 }
 } // namespace

@@ -239,6 +239,7 @@ public:
     bool arpPanelOpen = false;
     std::atomic<bool> zonesDirty { true };
     int selectedFilter = 0, selectedEnvelope = 0, selectedLfo = 0, selectedFXBus = 0;
+    bool showNoteCurve = false; // the voicing panel's curve editor shows the note curve, not the velocity curve
 
 private:
     // Per-block peaks of every strip, turned into the decaying meters at the block's end.
