@@ -265,14 +265,21 @@ void runLv2Checks (const juce::File& lv2Bundle, juce::VST3PluginFormat& vst3Form
                && Brimlark::hostcheck::documentOf (Brimlark::hostcheck::blobFromLv2 (*lv2)) == vst3Document,
            "state saved by the VST3 loads in the LV2 and reads back the same document");
 
-    lv2->setCurrentProgram (77);
+    // Program 77 picked by name, as the LV2 host lists the presets in its own order.
+    const auto wanted = vst3->getProgramName (77);
+    for (int i = 0; i < lv2->getNumPrograms(); ++i)
+        if (lv2->getProgramName (i) == wanted)
+            lv2->setCurrentProgram (i);
     hostedParameters (*lv2).at (lv2HostedId ("master_gain"))->setValueNotifyingHost (0.3f);
     const auto fromLv2 = Brimlark::hostcheck::blobFromLv2 (*lv2);
     Brimlark::hostcheck::blobIntoVst3 (*vst3, fromLv2);
     const auto lv2Document = Brimlark::hostcheck::documentOf (fromLv2);
-    check (lv2Document.contains ("presetIndex=\"77\"")
-               && Brimlark::hostcheck::documentOf (Brimlark::hostcheck::blobFromVst3 (*vst3)) == lv2Document,
-           "state saved by the LV2 loads in the VST3 and reads back the same document");
+    const auto vst3Reads = Brimlark::hostcheck::documentOf (Brimlark::hostcheck::blobFromVst3 (*vst3));
+    check (lv2Document.contains ("presetIndex=\"77\"") && vst3Reads == lv2Document,
+           "state saved by the LV2 (program \"" + wanted
+               + "\", an edit) loads in the VST3 and reads back the same document");
+    if (vst3Reads != lv2Document || ! lv2Document.contains ("presetIndex=\"77\""))
+        std::printf ("     LV2 document: %s\n", lv2Document.substring (0, 300).toRawUTF8());
 }
 
 int runChecks (const juce::String& bundlePath, const juce::String& lv2Path)
