@@ -24,6 +24,9 @@ BrimlarkAudioProcessor::BrimlarkAudioProcessor()
     clip.loadPreset (0);
     lfoRandom.setSeedRandomly();
     sequencerRandomGenerator.setSeedRandomly();
+    // Checks that compare renders across instances or plug-in formats fix every random draw here.
+    if (const auto seed = juce::SystemStats::getEnvironmentVariable ("BRIMLARK_RANDOM_SEED", {}); seed.isNotEmpty())
+        seedRandomGenerators (seed.getLargeIntValue());
     keyboardEvents.ensureSize (kKeyboardEventBytes);
 
     programList = FactoryPresetBank::buildProgramList();
