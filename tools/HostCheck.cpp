@@ -215,6 +215,22 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
 void runLv2Checks (const juce::File& lv2Bundle, juce::VST3PluginFormat& vst3Format,
                    const juce::PluginDescription& vst3Desc)
 {
+    // The framework's LV2 hosting loads the standard folders first and keeps the first bundle of a
+    // URI, so an installed copy of another build would be checked instead of this one.
+    for (const auto* folder : { "~/.lv2", "/usr/local/lib/lv2", "/usr/lib/lv2" })
+    {
+        const auto installed = juce::File (folder).getChildFile ("Brimlark.lv2");
+        if (installed.isDirectory() && installed != lv2Bundle
+            && ! installed.getChildFile ("libBrimlark.so")
+                     .hasIdenticalContentTo (lv2Bundle.getChildFile ("libBrimlark.so")))
+        {
+            check (false, "the LV2 installed at " + installed.getFullPathName()
+                              + " is another build and would be loaded in place of this one: install this"
+                                " build or remove that one");
+            return;
+        }
+    }
+
     juce::LV2PluginFormat format;
     const auto uris = format.searchPathsForPlugins (
         juce::FileSearchPath (lv2Bundle.getParentDirectory().getFullPathName()), false, false);
