@@ -97,6 +97,39 @@ TEST_F (OscillatorSound, EveryWarpModeChangesTheSoundExceptTheNeutralOnes)
     }
 }
 
+// Warps that hold one value for part of the cycle give the raw wave an offset; the output is
+// AC-coupled, so a held note settles around zero and its pitch and level are kept.
+TEST_F (OscillatorSound, AHeldPulseWidthNoteCarriesNoOffset)
+{
+    struct Case
+    {
+        int mode;
+        float amount;
+    };
+    const Case kCases[] { { (int) WarpMode::PulseWidth, 1.0f }, { (int) WarpMode::PulseWidth, 0.22f } };
+    for (const auto& c : kCases)
+    {
+        processor->oscs[0].warp1Mode = c.mode;
+        processor->oscs[0].warp1Amt = c.amount;
+        const auto audio = playNote (45, 48000);
+        processor->oscs[0].warp1Mode = 0;
+        processor->oscs[0].warp1Amt = 0.0f;
+
+        // Whole cycles of 110 Hz (440 samples each) half a second in.
+        double mean = 0.0;
+        constexpr int kStart = 24000, kLength = 440 * 50;
+        for (int i = kStart; i < kStart + kLength; ++i)
+            mean += audio.getSample (0, i);
+        mean /= kLength;
+        const double level = rms (audio, kStart, kLength);
+        ASSERT_GT (level, 0.01) << c.amount;
+        EXPECT_LT (std::abs (mean), 0.01 * level) << "warp " << c.amount;
+        EXPECT_NEAR (semitonesBetween (estimateFrequency (audio.getReadPointer (0), kStart, 9600, 48000.0), 110.0), 0.0,
+                     0.05)
+            << c.amount;
+    }
+}
+
 TEST_F (OscillatorSound, WarpBelowTheThresholdIsInaudible)
 {
     const auto plain = playNote();

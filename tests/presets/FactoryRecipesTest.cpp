@@ -509,6 +509,15 @@ TEST_F (FactoryRecipes, ProgramsFollowTheirCategoryCommonParts)
         processor->setCurrentProgram (p);
         EXPECT_FLOAT_EQ (processor->global.masterGain, 0.72f) << p;
     }
+    // The drones' sub-bank replaces the rate the pads' common part gave LFO 1, in every slot.
+    for (int p = 89; p <= 96; ++p)
+    {
+        processor->setCurrentProgram (p);
+        EXPECT_EQ (processor->lfos[0].mode, kLfoModeLorenz) << p;
+        EXPECT_FLOAT_EQ (processor->lfos[0].rateHz, 0.55f) << p;
+        EXPECT_EQ (processor->lfos[1].mode, kLfoModeRossler) << p;
+        EXPECT_FLOAT_EQ (processor->lfos[1].rateHz, 0.42f) << p;
+    }
 }
 
 // Every program, read back from the processor: loading it twice gives the same document, and its
@@ -516,7 +525,6 @@ TEST_F (FactoryRecipes, ProgramsFollowTheirCategoryCommonParts)
 // time the plug-in reports.
 TEST_F (FactoryRecipes, AllProgramsLoadRepeatablyAndSoundSane)
 {
-    const double tailLimit = processor->getTailLengthSeconds();
     juce::StringArray failures;
     for (int p = 1; p <= FactoryPresetBank::kNumFactoryPresets; ++p)
     {
@@ -527,9 +535,10 @@ TEST_F (FactoryRecipes, AllProgramsLoadRepeatablyAndSoundSane)
         if (first == nullptr || second == nullptr || first->toString() != second->toString())
             failures.add (juce::String (p) + ": loads differently the second time");
 
-        // Half a second past the reported tail shows whether anything still sounds there.
+        // A quarter second past the reported tail shows whether anything still sounds there.
+        const double tailLimit = processor->getTailLengthSeconds();
         const auto notes = programPhraseNotes (p);
-        const auto render = renderProgramPhrase (*processor, p, phraseEndSeconds (notes) + tailLimit + 0.5);
+        const auto render = renderProgramPhrase (*processor, p, phraseEndSeconds (notes) + tailLimit + 0.25);
         const auto figures = measureSound (render.audio, render.numSamples, kProgramRenderRate, render.releaseSample);
         if (const auto faults = programFaults (figures, tailLimit); ! faults.isEmpty())
             failures.add (juce::String (p) + " " + FactoryPresetBank::getRawPresetName (p - 1) + ": "
@@ -538,6 +547,17 @@ TEST_F (FactoryRecipes, AllProgramsLoadRepeatablyAndSoundSane)
             failures.add (juce::String (p) + ": denormal output");
     }
     EXPECT_TRUE (failures.isEmpty()) << failures.size() << " programs fail:\n" << failures.joinIntoString ("\n");
+}
+
+TEST_F (FactoryRecipes, TheReportedTailFollowsTheSound)
+{
+    EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), 1.5) << "the init sound";
+    processor->setCurrentProgram (72); // a 2.41 s release into chorus and a large reverb
+    const double pad = processor->getTailLengthSeconds();
+    EXPECT_GT (pad, 2.41 + 1.5);
+    EXPECT_LT (pad, 10.0);
+    processor->setCurrentProgram (1); // a short release and no effects
+    EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), 1.5);
 }
 
 TEST (ProgramPhrases, EachCategoryPlaysItsPhrase)

@@ -80,7 +80,7 @@ juce::String topFive (std::vector<CatalogueRow> rows, Better better, const char*
     return out + "\n\n";
 }
 
-juce::String makeTable (const std::vector<CatalogueRow>& rows, double tailLimit)
+juce::String makeTable (const std::vector<CatalogueRow>& rows)
 {
     juce::String md;
     md << "# Brimlark factory programs\n\n"
@@ -93,8 +93,8 @@ juce::String makeTable (const std::vector<CatalogueRow>& rows, double tailLimit)
        << "stays below -80 dBFS, and RT is seconds of audio rendered per second of CPU. "
        << "A program passes when its audio is finite, louder than " << (int) kMinPlayedRmsDb << " dBFS RMS, "
        << "off the clip (at most " << (int) (100 * kMaxOnClipShare) << " % of samples), with DC under "
-       << (int) (100 * kMaxDcOffset) << " % of full scale and a tail within the plug-in's reported "
-       << fixed (tailLimit, 1) << " s.\n\n";
+       << (int) (100 * kMaxDcOffset) << " % of full scale and a tail within the tail time the plug-in reports "
+       << "to the host for the program.\n\n";
 
     const auto passing =
         std::count_if (rows.begin(), rows.end(), [] (const CatalogueRow& r) { return r.faults.isEmpty(); });
@@ -158,7 +158,6 @@ int runCatalogueCommand (const juce::StringArray& args)
         return failWith ("cannot create " + dir.getFullPathName());
 
     auto processor = std::make_unique<BrimlarkAudioProcessor>();
-    const double tailLimit = processor->getTailLengthSeconds();
     std::vector<CatalogueRow> rows;
     std::vector<SheetEntry> sheet;
 
@@ -173,7 +172,7 @@ int runCatalogueCommand (const juce::StringArray& args)
         const auto render = renderProgramPhrase (*processor, p);
         row.figures = measureSound (render.audio, render.numSamples, kProgramRenderRate, render.releaseSample);
         row.realtimeFactor = render.realtimeFactor();
-        row.faults = programFaults (row.figures, tailLimit);
+        row.faults = programFaults (row.figures, processor->getTailLengthSeconds());
 
         if (! writeWav (dir.getChildFile (wavFileName (p, row.name)), render))
             return failWith ("cannot write " + dir.getChildFile (wavFileName (p, row.name)).getFullPathName());
@@ -189,7 +188,7 @@ int runCatalogueCommand (const juce::StringArray& args)
         rows.push_back (std::move (row));
     }
 
-    if (! dir.getChildFile ("programs.md").replaceWithText (makeTable (rows, tailLimit)))
+    if (! dir.getChildFile ("programs.md").replaceWithText (makeTable (rows)))
         return failWith ("cannot write " + dir.getChildFile ("programs.md").getFullPathName());
 
     const auto pngFile = dir.getChildFile ("programs.png");
