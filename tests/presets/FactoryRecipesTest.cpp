@@ -3,6 +3,7 @@
 #include "catalogue/ProgramChecks.h"
 #include "catalogue/ProgramPhrases.h"
 #include "catalogue/ProgramRender.h"
+#include "effects/EffectTails.h"
 #include "plugin/ProcessorFixture.h"
 #include "presets/FactoryPresetBank.h"
 
@@ -556,6 +557,12 @@ TEST_F (FactoryRecipes, TheReportedTailFollowsTheSound)
     const double pad = processor->getTailLengthSeconds();
     EXPECT_GT (pad, 2.41 + 1.5);
     EXPECT_LT (pad, 10.0);
+    // An echo on bus 1 rings into the main bus's reverb: the two add up.
+    processor->fxBuses[1].addUnitToChain (FXUnitType::Delay, true);
+    processor->fxBuses[1].syncUnitsToFirstInstances();
+    const float echo = effectBusTailSeconds (processor->fxBuses[1], 120.0f, 48000.0f);
+    EXPECT_GT (echo, 0.5f);
+    EXPECT_NEAR (processor->getTailLengthSeconds(), pad + echo, 0.01);
     processor->setCurrentProgram (1); // a short release and no effects
     EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), 1.5);
 }
