@@ -8,7 +8,7 @@ namespace Brimlark::bench
 
 // The program with the lowest real-time factor in the catalogue's table (scripts/render-programs);
 // look again when the engine or the recipes change.
-constexpr int kFactoryWorstProgram = 1;
+constexpr int kFactoryWorstProgram = 87; // Pure Sine Organ-Choir Pad
 
 void setUpFactoryWorst (BrimlarkAudioProcessor& processor, int hq);
 
