@@ -1,6 +1,7 @@
 // brimlark-bench: real-time factors, construction times and memory per instance, one line per scenario.
 #include "BenchScenarios.h"
 #include "EditorBench.h"
+#include "FactoryWorst.h"
 
 #include "wavetables/WavetableBank.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,22 +54,25 @@ double median (std::vector<double> values)
     return values[values.size() / 2];
 }
 
+using Render = std::function<void (BrimlarkAudioProcessor&, juce::AudioBuffer<float>&, int numBlocks)>;
+
 // Kept out of line so a profiler can collect just the rendering (callgrind --toggle-collect).
-__attribute__ ((noinline)) void timedRender (BrimlarkAudioProcessor& processor, juce::AudioBuffer<float>& buffer,
-                                             int numBlocks)
+__attribute__ ((noinline)) void timedRender (const Render& render, BrimlarkAudioProcessor& processor,
+                                             juce::AudioBuffer<float>& buffer, int numBlocks)
 {
-    renderBlocks (processor, buffer, numBlocks);
+    render (processor, buffer, numBlocks);
 }
 
 using SetUp = void (*) (BrimlarkAudioProcessor&, int hq);
 
 // Seconds of audio per second of CPU on this thread, the median of kRuns renders after a warm-up.
-double realtimeFactor (SetUp setUp, int hq, double seconds, int runs)
+// Held-note scenarios render blocks without MIDI; a phrase scenario passes its own render.
+double realtimeFactor (SetUp setUp, int hq, double seconds, int runs, const Render& render = renderBlocks)
 {
     auto processor = std::make_unique<BrimlarkAudioProcessor>();
     setUp (*processor, hq);
     juce::AudioBuffer<float> buffer;
-    renderBlocks (*processor, buffer, kWarmUpBlocks);
+    render (*processor, buffer, kWarmUpBlocks);
 
     const int blocks = std::max (1, (int) (seconds * kBenchSampleRate / kBenchBlockSize));
     const double audioSeconds = blocks * kBenchBlockSize / kBenchSampleRate;
@@ -75,7 +80,7 @@ double realtimeFactor (SetUp setUp, int hq, double seconds, int runs)
     for (int r = 0; r < runs; ++r)
     {
         const double start = threadCpuSeconds();
-        timedRender (*processor, buffer, blocks);
+        timedRender (render, *processor, buffer, blocks);
         factors.push_back (audioSeconds / std::max (1.0e-9, threadCpuSeconds() - start));
     }
     return median (factors);
@@ -196,7 +201,7 @@ int run (const juce::StringArray& args)
         else
         {
             std::fprintf (stderr,
-                          "usage: brimlark-bench [--only init8|heavy|alias|construct|memory|tables|editor] [--hq 1|2|4]"
+                          "usage: brimlark-bench [--only init8|heavy|factory-worst|alias|construct|memory|tables|editor] [--hq 1|2|4]"
                           " [--seconds S] [--runs N]"
                           " | --write-heavy-reference FILE | --write-churn FILE | --write-init FILE\n");
             return 2;
@@ -235,6 +240,14 @@ int run (const juce::StringArray& args)
         if (wanted ("heavy"))
             printLine ((juce::String ("heavy") + suffixes[hq]).toRawUTF8(), "realtime",
                        realtimeFactor (setUpHeavy, hq, seconds > 0.0 ? seconds : 2.0, runs));
+        if (wanted ("factory-worst"))
+        {
+            PhraseLoop loop (kFactoryWorstProgram);
+            printLine ((juce::String ("factory-worst") + suffixes[hq]).toRawUTF8(), "realtime",
+                       realtimeFactor (setUpFactoryWorst, hq, seconds > 0.0 ? seconds : 4.0, runs,
+                                       [&loop] (BrimlarkAudioProcessor& p, juce::AudioBuffer<float>& b, int n)
+                                       { loop.renderBlocks (p, b, n); }));
+        }
     }
     if (wanted ("alias"))
         printAliasing();

@@ -31,6 +31,44 @@ inline float softClip (float x) noexcept
     return x < 0.0f ? -bent : bent;
 }
 
+// The output is AC-coupled like an analog output stage: warps that hold a waveform's edge (pulse
+// width) and asymmetric drives would otherwise leave a constant offset that eats headroom and pushes
+// one side into the clip.
+constexpr float kDcBlockHz = 5.0f;
+
+inline float dcBlockPole (double sampleRate) noexcept
+{
+    return (float) std::exp (-2.0 * 3.14159265358979323846 * kDcBlockHz / sampleRate);
+}
+
+// Below this the high-pass's own decay is dropped once its input is digital silence, so the output
+// falls silent with the sound instead of ringing out at -100 dBFS for a second (-80 dBFS step).
+constexpr float kDcBlockerFloor = 1.0e-4f;
+
+// One channel's first-order high-pass at kDcBlockHz. A non-finite result clears the memory, so one
+// bad sample cannot stick; the sample itself goes on to the clip, which silences it.
+struct DcBlocker
+{
+    float lastIn = 0.0f, lastOut = 0.0f;
+
+    float process (float x, float pole) noexcept
+    {
+        float y = x - lastIn + pole * lastOut;
+        if (x == 0.0f && std::abs (y) < kDcBlockerFloor)
+            y = 0.0f;
+        if (std::isfinite (y))
+        {
+            lastIn = x;
+            lastOut = y;
+        }
+        else
+        {
+            lastIn = lastOut = 0.0f;
+        }
+        return y;
+    }
+};
+
 // Velocity's fixed effect on loudness (independent of the VELO modulation curve).
 inline float velocityGain (float v) noexcept
 {

@@ -2,6 +2,7 @@
 #include "plugin/BrimlarkAudioProcessor.h"
 
 #include "editor/BrimlarkAudioProcessorEditor.h"
+#include "effects/EffectTails.h"
 #include "presets/FactoryPresetBank.h"
 #include "presets/HostParameterCatalogue.h"
 
@@ -63,6 +64,20 @@ void BrimlarkAudioProcessor::prepareToPlay (double sampleRate, int)
     resetVoices();
     for (auto& processor : fxProcessors)
         processor->reset();
+    dcBlockers = {};
+}
+
+double BrimlarkAudioProcessor::getTailLengthSeconds() const
+{
+    // A released voice rings for its amplitude envelope's release; then buses 1 and 2 ring for their
+    // chains, and the main bus, which takes their returns, for its own. The host is never told less
+    // than the 1.5 s of the init sound.
+    const float release =
+        std::isfinite (envelopes[0].releaseSec) ? juce::jlimit (0.0f, 60.0f, envelopes[0].releaseSec) : 0.0f;
+    const auto ring = [this] (int bus)
+    { return effectBusTailSeconds (fxBuses[(size_t) bus], (float) currentBpm, (float) currentSampleRate); };
+    const float buses = juce::jmax (ring (1), ring (2)) + ring (0);
+    return juce::jlimit (kMinTailSeconds, kMaxTailSeconds, (double) (release + buses));
 }
 
 bool BrimlarkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -60,6 +60,9 @@ constexpr int kScopeSize = 256;
 constexpr float kMeterDecay = 0.85f; // per block
 constexpr double kFallbackSampleRate = 44100.0;
 constexpr double kFallbackBpm = 120.0;
+// Bounds of the tail reported to the host: the init sound's, and a cap for runaway settings.
+constexpr double kMinTailSeconds = 1.5;
+constexpr double kMaxTailSeconds = 60.0;
 constexpr int kNumFilters = 2;
 constexpr int kKeyboardEventBytes = 4096; // room reserved for one block of on-screen keyboard notes
 
@@ -121,7 +124,7 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    double getTailLengthSeconds() const override { return 1.5; }
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool supportsMPE() const override { return false; }
@@ -209,6 +212,7 @@ public:
     // Each bus processor holds megabytes of delay lines, so they live on the heap.
     std::array<std::unique_ptr<FXBusProcessor>, kNumFXBuses> fxProcessors;
     MasterEQProcessor masterEQProcessor;
+    std::array<DcBlocker, 2> dcBlockers {}; // left, right: the output's AC coupling
 
     // ---- Keyboard and programs
     juce::MidiKeyboardState keyboardState;

@@ -377,6 +377,13 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         masterEQProcessor.processStereoRun (left.data() + equalised, right.data() + equalised, runSamples - equalised,
                                             masterEQ, sr);
 
+        const float dcPole = dcBlockPole (sr);
+        for (int j = 0; j < runSamples; ++j)
+        {
+            left[(size_t) j] = dcBlockers[0].process (left[(size_t) j], dcPole);
+            right[(size_t) j] = dcBlockers[1].process (right[(size_t) j], dcPole);
+        }
+
         const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
         int scopePos = scopeWritePos; // kept in a register through the run
         const auto toScope = [&] (float l, float r)

@@ -1,12 +1,22 @@
-// The factory recipes: one per sub-bank, each parameterised by the slot within it.
+// The factory recipes' dispatcher: category c runs its sub-bank's recipe for the slot.
 #include "presets/FactoryPresetBank.h"
+#include "presets/recipes/RecipeKit.h"
 
 namespace Brimlark
 {
 
-void FactoryPresetBank::applyPreset (int, int, int, FactoryPresetTarget&)
+void FactoryPresetBank::applyPreset (int category, int subBank, int slot, FactoryPresetTarget& target)
 {
-    // Until the recipes are written every factory preset is the common prelude over the init sound.
+    if (subBank < 0 || subBank >= kSubBanksPerCategory || slot < 0 || slot >= 8)
+        return;
+
+    using ApplyCategory = void (*) (int, int, FactoryPresetTarget&);
+    constexpr std::array<ApplyCategory, kNumCategories> kCategoryRecipes {
+        recipes::applyBass, recipes::applyLeads, recipes::applyPads, recipes::applyPlucks,
+        recipes::applyKeys, recipes::applyBrass, recipes::applyArps, recipes::applyFx,
+    };
+    if (category >= 0 && category < kNumCategories)
+        kCategoryRecipes[(size_t) category](subBank, slot, target);
 }
 
 } // namespace Brimlark

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Brimlark
@@ -55,5 +57,65 @@ TEST (VoiceGains, VelocityAndPolyphonyLaws)
     EXPECT_FLOAT_EQ (polyphonyGain (1), 1.0f);
     EXPECT_NEAR (polyphonyGain (16), 1.0f / std::sqrt (1.0f + 0.24f * 15.0f), 1.0e-6f);
 }
+// The output's AC coupling: a constant offset dies away, audible tones pass, a bad sample does not stick.
+TEST (DcBlocker, RemovesAnOffsetAndPassesTones)
+{
+    constexpr double sr = 48000.0;
+    const float pole = dcBlockPole (sr);
+    constexpr double pi = 3.14159265358979323846;
+
+    struct Case
+    {
+        double freqHz;          // 0 = a constant
+        float minGain, maxGain; // of the level over the last tenth of a second
+    };
+    const Case kCases[] {
+        { 0.0, 0.0f, 0.001f }, { 30.0, 0.97f, 1.001f }, { 100.0, 0.997f, 1.001f }, { 5000.0, 0.999f, 1.001f }
+    };
+    for (const auto& c : kCases)
+    {
+        DcBlocker blocker;
+        const int n = (int) sr; // one second
+        double peak = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = c.freqHz == 0.0 ? 0.3f : 0.3f * (float) std::sin (2.0 * pi * c.freqHz * i / sr);
+            const float y = blocker.process (x, pole);
+            if (i >= n - (int) (sr / 10))
+                peak = std::max (peak, (double) std::abs (y));
+        }
+        EXPECT_GE (peak / 0.3, c.minGain) << c.freqHz << " Hz";
+        EXPECT_LE (peak / 0.3, c.maxGain) << c.freqHz << " Hz";
+    }
+
+    // A sound that stops leaves digital silence within a few tenths of a second, with no step above
+    // the floor on the way.
+    {
+        DcBlocker blocker;
+        for (int i = 0; i < (int) sr / 2; ++i)
+            blocker.process (0.3f + 0.2f * (float) std::sin (2.0 * pi * 110.0 * i / sr), pole);
+        float last = blocker.process (0.0f, pole), largestStep = 0.0f;
+        int silentFrom = -1;
+        for (int i = 1; i < (int) sr; ++i)
+        {
+            const float y = blocker.process (0.0f, pole);
+            largestStep = std::max (largestStep, std::abs (y - last) - (1.0f - pole) * std::abs (last));
+            if (y != 0.0f)
+                silentFrom = -1;
+            else if (silentFrom < 0)
+                silentFrom = i;
+            last = y;
+        }
+        EXPECT_GE (silentFrom, 0) << "still ringing a second later";
+        EXPECT_LT (silentFrom, (int) (0.4 * sr));
+        EXPECT_LE (largestStep, kDcBlockerFloor);
+    }
+
+    DcBlocker blocker;
+    blocker.process (0.5f, pole);
+    EXPECT_FALSE (std::isfinite (blocker.process (std::numeric_limits<float>::quiet_NaN(), pole)));
+    EXPECT_EQ (blocker.process (0.0f, pole), 0.0f) << "the NaN left nothing behind";
+}
+
 } // namespace
 } // namespace Brimlark

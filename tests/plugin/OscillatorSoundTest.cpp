@@ -97,6 +97,41 @@ TEST_F (OscillatorSound, EveryWarpModeChangesTheSoundExceptTheNeutralOnes)
     }
 }
 
+// Warps that hold one value for part of the cycle give the raw wave an offset; the output is
+// AC-coupled, so a held note settles around zero and its pitch and level are kept.
+TEST_F (OscillatorSound, AHeldPulseWidthNoteCarriesNoOffset)
+{
+    // Tables whose cycle starts away from zero, so the held part of the cycle sits off centre.
+    struct Case
+    {
+        int bank;
+        float amount;
+    };
+    const Case kCases[] { { 13, 0.22f }, { 1, 0.22f }, { 13, 1.0f }, { 8, 0.6f } };
+    for (const auto& c : kCases)
+    {
+        auto& osc = processor->oscs[0];
+        osc.bank = c.bank;
+        osc.wtPos = 0.28f;
+        osc.warp1Mode = (int) WarpMode::PulseWidth;
+        osc.warp1Amt = c.amount;
+        const auto audio = playNote (45, 48000);
+
+        // Whole cycles of 110 Hz (440 samples each) half a second in.
+        double mean = 0.0;
+        constexpr int kStart = 24000, kLength = 440 * 50;
+        for (int i = kStart; i < kStart + kLength; ++i)
+            mean += audio.getSample (0, i);
+        mean /= kLength;
+        const double level = rms (audio, kStart, kLength);
+        ASSERT_GT (level, 0.01) << c.bank;
+        EXPECT_LT (std::abs (mean), 0.01 * level) << "table " << c.bank << " warp " << c.amount;
+        EXPECT_NEAR (semitonesBetween (estimateFrequency (audio.getReadPointer (0), kStart, 9600, 48000.0), 110.0), 0.0,
+                     0.05)
+            << c.bank;
+    }
+}
+
 TEST_F (OscillatorSound, WarpBelowTheThresholdIsInaudible)
 {
     const auto plain = playNote();

@@ -172,7 +172,7 @@ TEST_F (PresetDocumentTest, TheMatrixIsClearedOnlyByAModMatrixElement)
         return n;
     };
     processor->loadPresetFromXml (*document ("<BrimlarkS2State presetIndex=\"1\"/>"));
-    EXPECT_EQ (usedSlots(), 9) << "the program's own slots";
+    EXPECT_EQ (usedSlots(), 12) << "the prelude's nine slots and the recipe's three";
     processor->loadPresetFromXml (*document ("<BrimlarkS2State presetIndex=\"1\"><ModMatrix/></BrimlarkS2State>"));
     EXPECT_EQ (usedSlots(), 0);
     processor->loadPresetFromXml (*document (
