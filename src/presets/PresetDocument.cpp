@@ -2,6 +2,8 @@
 // keeps in its project.
 #include "presets/PresetDocument.h"
 
+#include "presets/XmlOutline.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <limits>
@@ -75,6 +77,10 @@ std::unique_ptr<juce::XmlElement> parsePresetText (const juce::String& text)
 {
     if ((std::size_t) text.getNumBytesAsUTF8() > kMaxPresetDocumentBytes)
         return nullptr;
+    // The framework's parser takes a document cut short as far as it goes, and expands the
+    // entities a document type declares; ours are whole and declare none.
+    if (! isCompleteDocument (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return nullptr;
     if (nestingDepth (text, kMaxPresetNesting) > kMaxPresetNesting)
         return nullptr;
     juce::XmlDocument document (text);
@@ -83,9 +89,21 @@ std::unique_ptr<juce::XmlElement> parsePresetText (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) kMaxPresetDocumentBytes)
+    FileReadStatus status;
+    return readPresetFile (file, status);
+}
+
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, FileReadStatus& status)
+{
+    juce::MemoryBlock bytes;
+    status = readFileBytes (file, kMaxPresetDocumentBytes, bytes);
+    if (status != FileReadStatus::ok)
         return nullptr;
-    return parsePresetText (file.loadFileAsString());
+    // The text is decoded as the framework decodes files, byte-order marks included.
+    auto xml = parsePresetText (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    if (xml == nullptr)
+        status = FileReadStatus::notXml;
+    return xml;
 }
 
 void writeStateBlob (const juce::XmlElement& document, juce::MemoryBlock& destination)
