@@ -1,6 +1,8 @@
 // Test entry point: the framework's runtime is up for the whole run, as it is inside a host, and
 // the home folder is a temporary one, so the user preset library every processor scans (and
 // creates) at construction is never the real one.
+#include "TemporaryFolder.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -9,9 +11,7 @@
 
 int main (int argc, char** argv)
 {
-    const auto home =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimlark-test-home", "");
-    home.createDirectory();
+    const auto home = Brimlark::testing::makeTemporaryFolder ("brimlark-test-home");
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     ::unsetenv ("XDG_DOCUMENTS_DIR");

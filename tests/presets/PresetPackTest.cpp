@@ -1,6 +1,7 @@
 // Pack files read one preset at a time from their outline, and written one preset at a time with
 // the same bytes as the whole tree.
 #include "presets/PresetPack.h"
+#include "TemporaryFolder.h"
 #include "presets/XmlOutline.h"
 
 #include <gtest/gtest.h>
@@ -116,9 +117,8 @@ class PresetPackFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimlark-pack", "");
-        ASSERT_TRUE (folder.createDirectory());
+        folder = makeTemporaryFolder ("brimlark-pack");
+        ASSERT_TRUE (folder.isDirectory());
     }
     void TearDown() override { folder.deleteRecursively(); }
     juce::File folder;

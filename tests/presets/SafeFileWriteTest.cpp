@@ -1,6 +1,7 @@
 // Writes that replace a file whole or leave it as it was, and reads that never block or run past
 // their cap.
 #include "presets/SafeFileWrite.h"
+#include "TemporaryFolder.h"
 #include "presets/SafeFileRead.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,8 @@ class SafeFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("brimlark-safe-file", "");
-        ASSERT_TRUE (folder.createDirectory());
+        folder = makeTemporaryFolder ("brimlark-safe-file");
+        ASSERT_TRUE (folder.isDirectory());
     }
     void TearDown() override { folder.deleteRecursively(); }
 

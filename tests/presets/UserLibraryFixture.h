@@ -2,6 +2,7 @@
 // every user library test starts from an empty library and never sees the real one.
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "plugin/BrimlarkAudioProcessor.h"
 #include "presets/DocumentCompare.h"
 #include "presets/UserPresetFolders.h"
@@ -49,9 +50,8 @@ class UserLibraryFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("brimlark-library-test", "");
-        ASSERT_TRUE (sandbox.createDirectory());
+        sandbox = makeTemporaryFolder ("brimlark-library-test");
+        ASSERT_TRUE (sandbox.isDirectory());
         home = sandbox.getChildFile ("home");
         ASSERT_TRUE (home.createDirectory());
         scopedHome = std::make_unique<ScopedHome> (home);

@@ -11,7 +11,7 @@ class DocumentsFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimlark-home", "");
+        home = makeTemporaryFolder ("brimlark-home");
         ASSERT_TRUE (home.getChildFile (".config").createDirectory());
         scopedHome = std::make_unique<ScopedHome> (home);
     }

@@ -469,13 +469,14 @@ TEST_F (UserPresetLibraryTest, ExportingAPresetPutsItsExtensionRightAndChangesNo
 TEST_F (UserPresetLibraryTest, LoadingAFileLoadsADocumentOrImportsAPack)
 {
     writeDocument (packFile ("Bass", "First"), *documentOf (2, "First", "Bass"));
+    // Built first: making a document loads its factory program, which clears the active entry.
+    auto unnamed = documentOf (30, "");
+    const auto file = sandbox.getChildFile ("From Disk.blpreset");
+    ASSERT_TRUE (unnamed->writeTo (file));
     processor->scanUserPresets();
     ASSERT_TRUE (processor->loadUserPreset (0));
 
     // A document without a name is named after its file; the active list entry stays.
-    auto unnamed = documentOf (30, "");
-    const auto file = sandbox.getChildFile ("From Disk.blpreset");
-    ASSERT_TRUE (unnamed->writeTo (file));
     ASSERT_TRUE (processor->loadPresetFromFile (file));
     EXPECT_TRUE (processor->isUserPreset);
     EXPECT_EQ (processor->presetName, "From Disk");
