@@ -5,6 +5,9 @@
 #include "presets/UserLibraryFixture.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +38,55 @@ public:
 private:
     rlimit old {};
     void (*oldHandler) (int) = nullptr;
+};
+
+// Makes a folder read-only while it lives: by its permissions, or, for the superuser (whom
+// permissions do not bind), by the file system's immutable flag where the file system has one.
+class ScopedReadOnlyFolder
+{
+public:
+    explicit ScopedReadOnlyFolder (const juce::File& f) : folder (f)
+    {
+        if (::geteuid() != 0)
+            ::chmod (path(), 0555);
+        else if (const int fd = ::open (path(), O_RDONLY | O_DIRECTORY); fd >= 0)
+        {
+            int flags = 0;
+            if (::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0)
+            {
+                flags |= FS_IMMUTABLE_FL;
+                immutable = ::ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+            ::close (fd);
+        }
+    }
+    ~ScopedReadOnlyFolder()
+    {
+        if (immutable)
+            if (const int fd = ::open (path(), O_RDONLY | O_DIRECTORY); fd >= 0)
+            {
+                int flags = 0;
+                ::ioctl (fd, FS_IOC_GETFLAGS, &flags);
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl (fd, FS_IOC_SETFLAGS, &flags);
+                ::close (fd);
+            }
+        ::chmod (path(), 0755);
+    }
+    // Whether creating a file inside is refused now.
+    bool binds() const
+    {
+        const auto probe = folder.getChildFile ("probe");
+        if (! probe.create().wasOk())
+            return true;
+        probe.deleteFile();
+        return false;
+    }
+
+private:
+    const char* path() const { return folder.getFullPathName().toRawUTF8(); }
+    juce::File folder;
+    bool immutable = false;
 };
 
 juce::String repeated (const char* text, int times)
@@ -645,17 +697,23 @@ TEST_F (UserPresetLibraryTest, APacksFolderThatIsAFileFailsEveryWriteWithAStatus
 
 TEST_F (UserPresetLibraryTest, AReadOnlyPackFolderFailsTheSaveWithAStatus)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     ASSERT_TRUE (processor->savePresetToPack ("Keep", "Locked", {}, {}, {}));
     const auto folder = packsRoot().getChildFile ("Locked");
     const auto old = packFile ("Locked", "Keep").loadFileAsString();
-    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
-    processor->loadFactoryPreset (20);
-    EXPECT_FALSE (processor->savePresetToPack ("Keep", "Locked", {}, {}, {}));
-    EXPECT_EQ (processor->userLibraryStatus, "Error while saving preset.");
-    ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    {
+        ScopedReadOnlyFolder locked (folder);
+        if (! locked.binds())
+            GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
+        processor->loadFactoryPreset (20);
+        EXPECT_FALSE (processor->savePresetToPack ("Keep", "Locked", {}, {}, {}));
+        EXPECT_EQ (processor->userLibraryStatus, "Error while saving preset.");
+        const auto pack = sandbox.getChildFile ("locked.blpack");
+        ASSERT_TRUE (pack.replaceWithText (packText ("Locked", { "Keep", "New" })));
+        EXPECT_EQ (processor->importUserPackFromFile (pack, nullptr), 0);
+        EXPECT_EQ (processor->userLibraryStatus, "Error while writing the presets into Pack 'Locked'.");
+    }
     EXPECT_EQ (packFile ("Locked", "Keep").loadFileAsString(), old);
+    EXPECT_FALSE (packFile ("Locked", "New").exists());
 }
 
 } // namespace
