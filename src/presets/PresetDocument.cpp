@@ -99,8 +99,7 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, FileRe
     status = readFileBytes (file, kMaxPresetDocumentBytes, bytes);
     if (status != FileReadStatus::ok)
         return nullptr;
-    // The text is decoded as the framework decodes files, byte-order marks included.
-    auto xml = parsePresetText (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    auto xml = parsePresetText (textFromFileBytes (bytes));
     if (xml == nullptr)
         status = FileReadStatus::notXml;
     return xml;
@@ -126,7 +125,7 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInByt
     const auto available = juce::jmin (length, (juce::int64) sizeInBytes - 8);
     if (available > (juce::int64) kMaxPresetDocumentBytes)
         return nullptr;
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) available);
+    const auto text = textFromUtf8 (reinterpret_cast<const char*> (bytes + 8), (std::size_t) available);
     return parsePresetText (text);
 }
 

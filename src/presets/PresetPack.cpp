@@ -50,7 +50,7 @@ std::unique_ptr<juce::XmlElement> PresetPackFile::element (int index) const
     const auto* data = static_cast<const char*> (bytes.getData());
     if (span.end - span.begin > kMaxPresetDocumentBytes)
         return nullptr;
-    return parsePresetText (juce::String::fromUTF8 (data + span.begin, (int) (span.end - span.begin)));
+    return parsePresetText (textFromUtf8 (data + span.begin, span.end - span.begin));
 }
 
 std::unique_ptr<PresetPackFile> PresetPackFile::fromBytes (juce::MemoryBlock bytes, FileReadStatus& status)

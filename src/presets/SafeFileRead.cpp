@@ -1,8 +1,11 @@
-// Bounded reading of a library file: regular files only, never blocking, never past a size cap.
+// Bounded reading of a library file: regular files only, never blocking, never past a size cap;
+// and bytes from outside turned into text that is safe to walk.
 #include "presets/SafeFileRead.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,23 @@ namespace Brimlark
 {
 namespace
 {
+// The length of the well-formed UTF-8 sequence at `p` (at most `left` bytes), 0 when there is none.
+std::size_t sequenceLength (const unsigned char* p, std::size_t left)
+{
+    const unsigned char lead = p[0];
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                         : lead >= 0xe0 && lead <= 0xef ? 3
+                         : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                        : 0;
+    if (length == 0 || length > left)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+    return length;
+}
 FileReadStatus statusOfErrno (int error)
 {
     return (error == ENOENT || error == ENOTDIR) ? FileReadStatus::missing : FileReadStatus::unreadable;
@@ -81,6 +101,53 @@ FileReadStatus readFileHead (const juce::File& file, std::size_t headBytes, std:
                              juce::MemoryBlock& bytes, juce::int64& fileSize)
 {
     return readOpenFile (file, std::min (headBytes, maxBytes), maxBytes, bytes, fileSize);
+}
+
+juce::String textFromUtf8 (const char* data, std::size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+    std::size_t at = 0;
+    while (at < size)
+        if (const auto n = sequenceLength (bytes + at, size - at); n > 0)
+            at += n;
+        else
+            break;
+    if (at == size)
+        return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + size));
+
+    std::string repaired (data, at);
+    while (at < size)
+    {
+        if (const auto n = sequenceLength (bytes + at, size - at); n > 0)
+        {
+            repaired.append (data + at, n);
+            at += n;
+        }
+        else
+        {
+            repaired.append ("\xef\xbf\xbd");
+            ++at;
+        }
+    }
+    return juce::String (juce::CharPointer_UTF8 (repaired.data()),
+                         juce::CharPointer_UTF8 (repaired.data() + repaired.size()));
+}
+
+juce::String textFromUtf8 (const char* nullTerminated)
+{
+    return nullTerminated != nullptr ? textFromUtf8 (nullTerminated, std::strlen (nullTerminated)) : juce::String();
+}
+
+juce::String textFromFileBytes (const juce::MemoryBlock& bytes)
+{
+    const auto* b = static_cast<const unsigned char*> (bytes.getData());
+    const auto size = bytes.getSize();
+    if (size >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff)))
+        return juce::String::createStringFromData (bytes.getData(), (int) size);
+    const std::size_t skip = size >= 3 && b[0] == 0xef && b[1] == 0xbb && b[2] == 0xbf ? 3 : 0;
+    return textFromUtf8 (static_cast<const char*> (bytes.getData()) + skip, size - skip);
 }
 
 } // namespace Brimlark

@@ -1,4 +1,5 @@
-// Bounded reading of a library file: regular files only, never blocking, never past a size cap.
+// Bounded reading of a library file: regular files only, never blocking, never past a size cap;
+// and bytes from outside turned into text that is safe to walk.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -24,5 +25,15 @@ FileReadStatus readFileBytes (const juce::File& file, std::size_t maxBytes, juce
 // gives the file's whole size, so a caller can tell a short file from a cut head.
 FileReadStatus readFileHead (const juce::File& file, std::size_t headBytes, std::size_t maxBytes,
                              juce::MemoryBlock& bytes, juce::int64& fileSize);
+
+// UTF-8 bytes as text, every byte that does not belong to a well-formed sequence replaced by
+// U+FFFD. The framework keeps such bytes in its strings as they are, and stepping over a broken
+// lead byte near the end of a text walks past its terminator.
+juce::String textFromUtf8 (const char* data, std::size_t size);
+juce::String textFromUtf8 (const char* nullTerminated);
+
+// A file's bytes as text: UTF-16 after its byte-order mark as the framework decodes it, anything
+// else as UTF-8 (after a UTF-8 byte-order mark) as above.
+juce::String textFromFileBytes (const juce::MemoryBlock& bytes);
 
 } // namespace Brimlark

@@ -45,7 +45,8 @@ juce::File folderFromUserDirs()
         return {};
 
     juce::File found;
-    for (const auto& line : juce::StringArray::fromLines (bytes.toString()))
+    for (const auto& line :
+         juce::StringArray::fromLines (textFromUtf8 (static_cast<const char*> (bytes.getData()), bytes.getSize())))
     {
         const auto text = line.trim();
         if (! text.startsWith ("XDG_DOCUMENTS_DIR"))
@@ -80,7 +81,7 @@ juce::String realPath (const juce::File& folder)
     char resolved[PATH_MAX];
     if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) == nullptr)
         return {};
-    return juce::String::fromUTF8 (resolved);
+    return textFromUtf8 (resolved);
 }
 } // namespace
 

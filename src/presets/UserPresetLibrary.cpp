@@ -47,7 +47,7 @@ std::vector<juce::File> subFolders (const juce::File& folder)
             {
             };
             if (::stat (child.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
-                found.emplace_back (juce::String::fromUTF8 (child.c_str()));
+                found.emplace_back (textFromUtf8 (child.c_str()));
         }
         ::closedir (dir);
     }
@@ -117,7 +117,7 @@ std::vector<juce::File> findPresetFiles (const juce::File& folder)
             }
             else if (S_ISREG (info.st_mode) && wanted)
             {
-                files.emplace_back (juce::String::fromUTF8 (child.c_str()));
+                files.emplace_back (textFromUtf8 (child.c_str()));
             }
         }
         ::closedir (dir);

@@ -179,7 +179,7 @@ std::unique_ptr<juce::XmlElement> parseRootStartTag (const char* data, const Roo
     auto end = tag.span.end - 1; // the '>'
     if (tag.selfClosing)
         --end;
-    auto text = juce::String::fromUTF8 (data + tag.span.begin, (int) (end - tag.span.begin));
+    auto text = textFromUtf8 (data + tag.span.begin, end - tag.span.begin);
     return parsePresetText (text + "/>");
 }
 

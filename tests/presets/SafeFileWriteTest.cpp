@@ -108,5 +108,43 @@ TEST_F (SafeFileTest, ReadsTakeOnlyRegularFilesWithinTheirCap)
     EXPECT_EQ (readFileBytes (juce::File ("/dev/zero"), 100, bytes), FileReadStatus::notAFile);
 }
 
+// Bytes from a file become text every character of which can be stepped over without leaving the
+// text: broken sequences turn into U+FFFD, well-formed ones stay as they are.
+TEST (TextFromBytes, BrokenUtf8BecomesReplacementCharactersAndWellFormedTextStays)
+{
+    const juce::String r = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    const std::pair<std::string, juce::String> cases[] {
+        { "plain", "plain" },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9",
+          juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9") },
+        { "a\xff/>", "a" + r + "/>" },                         // a lead byte claiming three more
+        { "a\xf0\x9f", "a" + r + r },                          // a sequence cut by the end
+        { "\xe2\x82x", r + r + "x" },                          // a sequence cut by a plain byte
+        { "\x80\xbf", r + r },                                 // continuations with no lead
+        { "\xc0\xaf\xf5\x80\x80\x80", r + r + r + r + r + r }, // overlong and out-of-range leads
+    };
+    for (const auto& [bytes, expected] : cases)
+    {
+        const auto text = textFromUtf8 (bytes.data(), bytes.size());
+        EXPECT_EQ (text, expected) << bytes;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8() + 1))
+            << bytes;
+    }
+
+    // A file's bytes: UTF-8 after its byte-order mark, UTF-16 after its own.
+    const auto fileText = [] (std::initializer_list<int> bytes)
+    {
+        juce::MemoryBlock block;
+        for (const int b : bytes)
+        {
+            const auto c = (char) b;
+            block.append (&c, 1);
+        }
+        return textFromFileBytes (block);
+    };
+    EXPECT_EQ (fileText ({ 0xef, 0xbb, 0xbf, 'o', 'k', 0xff }), "ok" + r);
+    EXPECT_EQ (fileText ({ 0xff, 0xfe, 'o', 0, 'k', 0 }), "ok");
+}
+
 } // namespace
 } // namespace Brimlark::testing

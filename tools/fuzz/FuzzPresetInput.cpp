@@ -79,8 +79,7 @@ bool fuzzStateInput (const uint8_t* data, size_t size, BrimlarkAudioProcessor& p
 
 bool fuzzPresetDocument (const uint8_t* data, size_t size, BrimlarkAudioProcessor& processor)
 {
-    const auto text =
-        juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) juce::jmin (size, (size_t) 1 << 24));
+    const auto text = textFromUtf8 (reinterpret_cast<const char*> (data), juce::jmin (size, (size_t) 1 << 24));
     if (const auto xml = parsePresetText (text))
         processor.loadPresetFromXml (*xml);
     return playsSafely (processor);
