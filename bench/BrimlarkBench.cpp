@@ -1,19 +1,23 @@
-// brimlark-bench: real-time factors, construction times and memory per instance, one line per scenario.
+// brimlark-bench: real-time factors, construction times, memory per instance and the user library
+// scan, one line per scenario.
 #include "BenchScenarios.h"
 #include "EditorBench.h"
 #include "FactoryWorst.h"
 
 #include "wavetables/WavetableBank.h"
+#include "presets/UserPresetFolders.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace Brimlark::bench
@@ -23,6 +27,8 @@ namespace
 constexpr int kRuns = 3;
 constexpr int kWarmUpBlocks = 16;
 constexpr int kConstructRuns = 5;
+constexpr int kScanPacks = 100;
+constexpr int kScanPresetsPerPack = 50;
 
 double threadCpuSeconds()
 {
@@ -102,6 +108,52 @@ template <typename Operation> double operationMilliseconds (Operation&& operatio
         const double start = threadCpuSeconds();
         operation();
         times.push_back (1000.0 * (threadCpuSeconds() - start));
+    }
+    return median (times);
+}
+
+// A library of kScanPacks packs of kScanPresetsPerPack presets in the documents folder of the
+// current (temporary) home: whole documents of different factory programs, each naming itself.
+bool writeScanLibrary (BrimlarkAudioProcessor& processor)
+{
+    const auto packs = processor.getUserPacksRootDir();
+    for (int p = 0; p < kScanPacks; ++p)
+    {
+        processor.loadFactoryPreset (1 + (p * 37) % 256);
+        auto xml = processor.createPresetXml();
+        const auto pack = "Pack " + juce::String (p + 1);
+        const auto folder = packs.getChildFile (pack);
+        if (! folder.createDirectory())
+            return false;
+        for (int n = 0; n < kScanPresetsPerPack; ++n)
+        {
+            const auto name = "Preset " + juce::String (p + 1) + "-" + juce::String (n + 1);
+            xml->setAttribute ("presetName", name);
+            xml->setAttribute ("packName", pack);
+            if (! xml->writeTo (folder.getChildFile (name + kPresetFileExtension)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Wall milliseconds of scanUserPresets over the generated library, the median of `runs` scans
+// (the files are in the page cache, as they are when the save dialog rescans). Negative when the
+// library could not be written or the scan did not list all of it.
+double scanMilliseconds (int runs)
+{
+    auto processor = std::make_unique<BrimlarkAudioProcessor>();
+    if (! writeScanLibrary (*processor))
+        return -1.0;
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r)
+    {
+        const double start = wallMilliseconds();
+        processor->scanUserPresets();
+        times.push_back (wallMilliseconds() - start);
+        if ((int) processor->userPresets.size() != kScanPacks * kScanPresetsPerPack
+            || processor->userPackNames.size() < kScanPacks)
+            return -1.0;
     }
     return median (times);
 }
@@ -201,7 +253,7 @@ int run (const juce::StringArray& args)
         else
         {
             std::fprintf (stderr,
-                          "usage: brimlark-bench [--only init8|heavy|factory-worst|alias|construct|memory|tables|editor] [--hq 1|2|4]"
+                          "usage: brimlark-bench [--only init8|heavy|factory-worst|alias|construct|memory|tables|editor|scan] [--hq 1|2|4]"
                           " [--seconds S] [--runs N]"
                           " | --write-heavy-reference FILE | --write-churn FILE | --write-init FILE\n");
             return 2;
@@ -281,6 +333,16 @@ int run (const juce::StringArray& args)
 
     if (wanted ("editor"))
         runEditorBench();
+    if (wanted ("scan"))
+    {
+        const double ms = scanMilliseconds (runs);
+        if (ms < 0.0)
+        {
+            std::fprintf (stderr, "scan: the generated library could not be written or was not listed whole\n");
+            return 1;
+        }
+        printLine ("scan-5000", "ms", ms);
+    }
     return 0;
 }
 } // namespace
@@ -288,9 +350,23 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-    return Brimlark::bench::run (args);
+    // Every processor scans (and creates) the user library of the home folder: a temporary one,
+    // so the timings do not depend on the user's library and the scan scenario can fill it.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("brimlark-bench-home-" + juce::String (::getpid()));
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    ::unsetenv ("XDG_DOCUMENTS_DIR");
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceRuntime;
+        juce::StringArray args;
+        for (int i = 1; i < argc; ++i)
+            args.add (juce::String::fromUTF8 (argv[i]));
+        result = Brimlark::bench::run (args);
+    }
+    home.deleteRecursively();
+    return result;
 }

@@ -34,6 +34,7 @@ BrimlarkAudioProcessor::BrimlarkAudioProcessor()
     for (int n = 0; n < kNumLfos; ++n)
         lfos[(size_t) n].setPresetShape (n % 6);
     registerHostParameters();
+    scanUserPresets();
     loadFactoryPreset (0);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/Oversampling.h"
 #include "engine/SynthEnums.h"
 #include "presets/BrimlarkHostParameter.h"
+#include "presets/UserPresetLibrary.h"
 #include "sequencers/ArpState.h"
 #include "sequencers/ClipPlayerState.h"
 #include "sequencers/SequencerHost.h"
@@ -157,6 +158,31 @@ public:
     // The header's preset text: the user preset's name, or the factory program's list entry.
     juce::String getActivePresetDisplayName() const;
 
+    // User presets and packs (message thread). Each operation leaves the line the editor shows
+    // about it in userLibraryStatus. Nothing is ever written outside the presets root except the
+    // files the export operations are given, and every write replaces its file whole or not at all.
+    // The presets root in the documents folder, created when it is not a folder.
+    juce::File getUserPresetsRootDir() const;
+    // "Packs" in the presets root, created with "My Presets" inside it when they are not folders.
+    juce::File getUserPacksRootDir() const;
+    // Rebuilds userPresets and userPackNames; the engine and the active preset stay as they are.
+    void scanUserPresets();
+    // Loads entry `index` of userPresets and makes it the active user preset; false (and nothing
+    // changed) when the index is outside the list or the file no longer holds a preset document.
+    bool loadUserPreset (int index);
+    // Loads a preset document, or imports a pack document and activates its first preset.
+    bool loadPresetFromFile (const juce::File& file);
+    // Copies a preset document, or every preset of a pack document, into the library; returns how
+    // many presets were written and names their pack in `importedPackName` (may be null).
+    int importUserPackFromFile (const juce::File& file, juce::String* importedPackName);
+    // The save dialog's save action with its five texts.
+    bool savePresetToPack (const juce::String& name, const juce::String& pack, const juce::String& category,
+                           const juce::String& author, const juce::String& description);
+    // The current sound as a ".blpreset" file (the extension is put right); nothing for an empty path.
+    bool exportPresetFile (juce::File file);
+    // The user presets of the pack `packFilter` (every pack when empty) as one ".blpack" file.
+    bool exportPackFile (juce::File file, const juce::String& packFilter);
+
     // State document.
     std::unique_ptr<juce::XmlElement> createPresetXml() const;
     bool loadPresetFromXml (const juce::XmlElement& xml);
@@ -185,6 +211,11 @@ public:
     int presetIndex = 0;
     int userPresetIndex = -1; // the active entry of the user preset list, -1 for none
     juce::String presetName, packName, categoryName, authorName, description;
+
+    // ---- User preset library
+    std::vector<UserPresetEntry> userPresets; // in scan order; the menus index it
+    juce::StringArray userPackNames;
+    juce::String userLibraryStatus; // what the last library operation has to say
 
     // ---- Wavetables and noise samples
     WavetableBank bank;
@@ -251,6 +282,14 @@ private:
 
     // Creates the whole host parameter catalogue; once, from the constructor.
     void registerHostParameters();
+    // A preset document file, loaded as the active user preset (packs are not imported here).
+    bool loadPresetDocumentFile (const juce::File& file);
+    int importSinglePreset (const juce::File& file, juce::String* importedPackName);
+    int importPack (const juce::File& file, juce::String* importedPackName);
+    // The pack folder `name` inside the packs root, created; an empty File when it is not a folder
+    // inside the presets root afterwards.
+    juce::File packFolder (const juce::String& name) const;
+    int userPresetIndexOf (const juce::File& file) const noexcept;
     void resetVoices();
     void resetEngineRecords();
     void mergeKeyboard (juce::MidiBuffer& midi, int numSamples);

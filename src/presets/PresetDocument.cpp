@@ -2,6 +2,8 @@
 // keeps in its project.
 #include "presets/PresetDocument.h"
 
+#include "presets/XmlOutline.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <limits>
@@ -75,6 +77,10 @@ std::unique_ptr<juce::XmlElement> parsePresetText (const juce::String& text)
 {
     if ((std::size_t) text.getNumBytesAsUTF8() > kMaxPresetDocumentBytes)
         return nullptr;
+    // The framework's parser takes a document cut short as far as it goes, and expands the
+    // entities a document type declares; ours are whole and declare none.
+    if (! isCompleteDocument (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return nullptr;
     if (nestingDepth (text, kMaxPresetNesting) > kMaxPresetNesting)
         return nullptr;
     juce::XmlDocument document (text);
@@ -83,9 +89,20 @@ std::unique_ptr<juce::XmlElement> parsePresetText (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) kMaxPresetDocumentBytes)
+    FileReadStatus status;
+    return readPresetFile (file, status);
+}
+
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, FileReadStatus& status)
+{
+    juce::MemoryBlock bytes;
+    status = readFileBytes (file, kMaxPresetDocumentBytes, bytes);
+    if (status != FileReadStatus::ok)
         return nullptr;
-    return parsePresetText (file.loadFileAsString());
+    auto xml = parsePresetText (textFromFileBytes (bytes));
+    if (xml == nullptr)
+        status = FileReadStatus::notXml;
+    return xml;
 }
 
 void writeStateBlob (const juce::XmlElement& document, juce::MemoryBlock& destination)
@@ -108,7 +125,7 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInByt
     const auto available = juce::jmin (length, (juce::int64) sizeInBytes - 8);
     if (available > (juce::int64) kMaxPresetDocumentBytes)
         return nullptr;
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) available);
+    const auto text = textFromUtf8 (reinterpret_cast<const char*> (bytes + 8), (std::size_t) available);
     return parsePresetText (text);
 }
 

@@ -2,6 +2,8 @@
 // keeps in its project.
 #pragma once
 
+#include "presets/SafeFileRead.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -66,8 +68,10 @@ void readFields (const juce::XmlElement& element, Record& record, const Fields& 
 // parser sees it. Returns null for anything that is not well-formed XML.
 std::unique_ptr<juce::XmlElement> parsePresetText (const juce::String& text);
 
-// Reads a file's document; null when the file is missing, over the size cap or not XML.
+// Reads a file's document; null when the file is missing, not a regular file, over the size cap
+// or not XML. The second form also says which.
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, FileReadStatus& status);
 
 // The host state: the document as single-line UTF-8 XML behind the framework's 8-byte header.
 void writeStateBlob (const juce::XmlElement& document, juce::MemoryBlock& destination);

@@ -3,6 +3,7 @@
 #include "render/RenderOptions.h"
 
 #include "plugin/BrimlarkAudioProcessor.h"
+#include "presets/UserLibraryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,10 @@ TEST (RenderArguments, BadInputGivesOneClearLine)
         { args ({ "--notes", "60:0:1", "-o", "x.wav", "--program", "257" }), "--program" },
         { args ({ "--notes", "60:0:1", "-o", "x.wav", "--program", "one" }), "--program" },
         { args ({ "--notes", "60:0:1", "-o", "x.wav", "--program", "2", "--preset", "a.xml" }),
-          "--preset or --program" },
+          "at most one of --preset, --program or --user-preset" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--user-preset", "Bass/Sub", "--preset", "a.xml" }),
+          "at most one of --preset, --program or --user-preset" },
+        { args ({ "--notes", "60:0:1", "-o", "x.wav", "--user-preset", "NoPack" }), "PACK/NAME" },
         { args ({ "--notes", "60:0:1", "-o", "x.wav", "--seed", "1.5" }), "--seed" },
         { args ({ "--notes", "60:0:1", "-o", "x.wav", "--seed", "99999999999999999999" }), "--seed" },
         { args ({ "--export-table", "3" }), "--export-table needs" },
@@ -218,6 +222,47 @@ TEST_F (RenderCommandFiles, BadTablesAndTableNumbersExitWithTwo)
                    args ({ "--export-table", "0", folder.getChildFile ("no/dir.wav").getFullPathName().toRawUTF8() })),
                kRenderBadInput);
     EXPECT_FALSE (out.exists());
+}
+
+TEST_F (RenderCommandFiles, AUserPresetRendersByPackAndName)
+{
+    const auto home = folder.getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    testing::ScopedHome scopedHome (home);
+    {
+        BrimlarkAudioProcessor plugin;
+        plugin.loadFactoryPreset (40);
+        plugin.oscs[0].detune = 0.33f;
+        ASSERT_TRUE (plugin.savePresetToPack ("Night", "Leads", {}, {}, {}));
+    }
+    const auto preset = home.getChildFile ("Documents/Brimlark Presets/Packs/Leads/Night.blpreset");
+    ASSERT_TRUE (preset.existsAsFile());
+
+    const auto path = [] (const juce::File& f) { return f.getFullPathName().toRawUTF8(); };
+    const auto render = [&] (const char* option, const char* value, const juce::File& out)
+    {
+        return runRenderCommand (
+            args ({ option, value, "--notes", "60:0:0.3", "--seconds", "0.4", "--seed", "3", "-o", path (out) }));
+    };
+    const auto fromFile = folder.getChildFile ("file.wav"), fromLibrary = folder.getChildFile ("library.wav"),
+               anyCase = folder.getChildFile ("case.wav");
+    ASSERT_EQ (render ("--preset", path (preset), fromFile), 0);
+    ASSERT_EQ (render ("--user-preset", "Leads/Night", fromLibrary), 0);
+    ASSERT_EQ (render ("--user-preset", "leads/NIGHT", anyCase), 0);
+    juce::MemoryBlock a, b, c;
+    ASSERT_TRUE (fromFile.loadFileAsData (a));
+    ASSERT_TRUE (fromLibrary.loadFileAsData (b));
+    ASSERT_TRUE (anyCase.loadFileAsData (c));
+    EXPECT_TRUE (a == b && b == c) << "the file and its library entry are the same sound";
+
+    // An unknown name, and a pack (which the renderer does not import) are refused unwritten.
+    const auto refused = folder.getChildFile ("refused.wav");
+    EXPECT_EQ (render ("--user-preset", "Leads/Nothing", refused), kRenderBadInput);
+    const auto pack = folder.getChildFile ("pack.blpack");
+    ASSERT_TRUE (pack.replaceWithText ("<BrimlarkPresetPack><BrimlarkS2State/></BrimlarkPresetPack>"));
+    EXPECT_EQ (render ("--preset", path (pack), refused), kRenderBadInput);
+    EXPECT_FALSE (refused.exists());
+    EXPECT_FALSE (home.getChildFile ("Documents/Brimlark Presets/Packs/pack").exists());
 }
 
 TEST (OfflineRenderer, AutomaticLengthEndsAfterTheLastEventOnceSilent)

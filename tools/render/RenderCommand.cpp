@@ -2,7 +2,9 @@
 #include "render/RenderCommand.h"
 
 #include "plugin/BrimlarkAudioProcessor.h"
-#include "presets/PresetDocument.h"
+#include "presets/PresetPack.h"
+#include "presets/SafeFileWrite.h"
+#include "presets/XmlOutline.h"
 #include "render/OfflineRenderer.h"
 #include "render/RenderOptions.h"
 
@@ -19,21 +21,46 @@ int failWith (const juce::String& message)
     return kRenderBadInput;
 }
 
-// The sound to render: a factory program or a preset document, then the seed. Returns an error
-// line, or nothing.
+// A preset file: a preset document, as the plug-in loads it. A pack is not imported here.
+juce::String loadPresetFile (BrimlarkAudioProcessor& processor, const juce::File& file)
+{
+    FileReadStatus status;
+    const auto root = readRootElement (file, kMaxPackFileBytes, status);
+    if (root != nullptr && root->hasTagName (kPackRootTag))
+        return "cannot render " + file.getFullPathName()
+               + ": it is a preset pack; import it into the library and name one of its presets with --user-preset";
+    if (! file.existsAsFile())
+        return "cannot read preset " + file.getFullPathName() + ": no such file";
+    if (! processor.loadPresetFromFile (file))
+        return "cannot read preset " + file.getFullPathName() + ": not a Brimlark preset document";
+    return {};
+}
+
+// A preset of the user's library, named "pack/name" as the menus show it.
+juce::String loadUserPreset (BrimlarkAudioProcessor& processor, const juce::String& packSlashName)
+{
+    const int index = findUserPreset (processor.userPresets, packSlashName);
+    if (index < 0)
+        return "no user preset \"" + packSlashName + "\" in " + processor.getUserPresetsRootDir().getFullPathName();
+    if (! processor.loadUserPreset (index))
+        return "cannot load user preset \"" + packSlashName + "\": " + processor.userLibraryStatus;
+    return {};
+}
+
+// The sound to render: a factory program, a preset file or a user preset, then the seed. Returns
+// an error line, or nothing.
 juce::String prepareSound (BrimlarkAudioProcessor& processor, const RenderOptions& options)
 {
     if (options.program.has_value())
         processor.setCurrentProgram (*options.program);
     if (options.presetPath.isNotEmpty())
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.presetPath);
-        if (! file.existsAsFile())
-            return "cannot read preset " + file.getFullPathName() + ": no such file";
-        const auto xml = readPresetFile (file);
-        if (xml == nullptr || ! processor.loadPresetFromXml (*xml))
-            return "cannot read preset " + file.getFullPathName() + ": not a Brimlark preset document";
-    }
+        if (auto error =
+                loadPresetFile (processor, juce::File::getCurrentWorkingDirectory().getChildFile (options.presetPath));
+            error.isNotEmpty())
+            return error;
+    if (options.userPreset.isNotEmpty())
+        if (auto error = loadUserPreset (processor, options.userPreset); error.isNotEmpty())
+            return error;
     if (options.seed.has_value())
         processor.seedRandomGenerators (*options.seed);
     return {};
@@ -56,12 +83,12 @@ juce::String importWavetable (BrimlarkAudioProcessor& processor, const RenderOpt
     return {};
 }
 
-// Writes the document of the processor's sound next to `target` first, then moves it over.
+// Writes the document of the processor's sound; an existing file is replaced only once the new
+// one is complete.
 bool savePreset (const BrimlarkAudioProcessor& processor, const juce::File& target)
 {
-    const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     const auto xml = processor.createPresetXml();
-    return xml != nullptr && xml->writeTo (temp.getFile()) && temp.overwriteTargetFileWithTemporary();
+    return xml != nullptr && writeXmlFileSafely (target, *xml);
 }
 } // namespace
 

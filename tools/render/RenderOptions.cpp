@@ -30,8 +30,8 @@ std::optional<int> parseInteger (const juce::String& text)
 juce::String renderUsage()
 {
     return "usage: brimlark-render (--midi FILE.mid | --notes LIST) -o OUT.wav [--rate HZ] [--block N] "
-           "[--tempo BPM] [--seconds S] [--format float|24] [--preset FILE | --program N] [--save-preset FILE] "
-           "[--seed N] [--wavetable AUDIO]  |  brimlark-render [--wavetable AUDIO] --export-table N TABLE.wav";
+           "[--tempo BPM] [--seconds S] [--format float|24] [--preset FILE | --program N | --user-preset PACK/NAME] "
+           "[--save-preset FILE] [--seed N] [--wavetable AUDIO]  |  brimlark-render [--wavetable AUDIO] --export-table N TABLE.wav";
 }
 
 std::optional<std::vector<RenderNote>> parseNoteList (const juce::String& text, juce::String& error)
@@ -200,6 +200,12 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
         }
         else if (a == "--preset")
             o.presetPath = value;
+        else if (a == "--user-preset")
+        {
+            if (! value.containsChar ('/'))
+                return fail ("bad --user-preset \"" + value + "\": expected PACK/NAME");
+            o.userPreset = value;
+        }
         else if (a == "--program")
         {
             const auto v = parseInteger (value);
@@ -231,8 +237,8 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
         return fail ("give exactly one of --midi or --notes; " + renderUsage());
     if (o.outputPath.isEmpty())
         return fail ("missing -o OUT.wav; " + renderUsage());
-    if (o.presetPath.isNotEmpty() && o.program.has_value())
-        return fail ("give at most one of --preset or --program; " + renderUsage());
+    if ((int) o.presetPath.isNotEmpty() + (int) o.program.has_value() + (int) o.userPreset.isNotEmpty() > 1)
+        return fail ("give at most one of --preset, --program or --user-preset; " + renderUsage());
     if (haveNotes)
     {
         juce::String error;

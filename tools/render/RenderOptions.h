@@ -29,6 +29,7 @@ struct RenderOptions
     std::optional<double> seconds;   // fixed length instead of "until the tail dies"
     bool floatFormat = true;         // 32-bit float, else 24-bit PCM
     juce::String presetPath;         // a preset document to load
+    juce::String userPreset;         // "pack/name" of a preset in the user's library
     std::optional<int> program;      // a factory program to load
     juce::String savePresetPath;     // where to write the document of the rendered sound
     std::optional<juce::int64> seed; // seeds every random draw, so renders repeat

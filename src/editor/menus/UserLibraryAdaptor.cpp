@@ -6,26 +6,26 @@
 namespace Brimlark
 {
 
-// The processor does not keep a user preset list yet: until it does, the library reads as empty and
-// nothing loads from it.
+// The processor's scan, copied: the menus and stepping keep a list that the next rescan replaces.
 void UserLibraryAdaptor::rescan()
 {
+    processor.scanUserPresets();
     listing.clear();
-    packs.clear();
+    listing.reserve (processor.userPresets.size());
+    for (const auto& entry : processor.userPresets)
+        listing.push_back (
+            { entry.presetName, entry.packName, entry.categoryName, entry.authorName, entry.description });
+    packs = processor.userPackNames;
 }
 
 bool UserLibraryAdaptor::loadPreset (int index)
 {
-    juce::ignoreUnused (processor);
-    return juce::isPositiveAndBelow (index, (int) listing.size()) && false;
+    return processor.loadUserPreset (index);
 }
 
 juce::File UserLibraryAdaptor::presetsFolder() const
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Brimlark Presets");
-    if (! folder.isDirectory())
-        folder.createDirectory();
-    return folder;
+    return processor.getUserPresetsRootDir();
 }
 
 } // namespace Brimlark
