@@ -190,21 +190,7 @@ void applyArps (int subBank, int s, FactoryPresetTarget& t)
     t.modulate (MS::Env2, MD::Filter1Cutoff, 0.56f);
     t.modulate (MS::Velocity, MD::Filter1Cutoff, 0.42f);
 
-    switch (subBank)
-    {
-        case 0:
-            retroArp (s, t);
-            break;
-        case 1:
-            tranceArp (s, t);
-            break;
-        case 2:
-            clipSequence (s, t);
-            break;
-        default:
-            generativeArp (s, t);
-            break;
-    }
+    applySubBank (subBank, s, t, { retroArp, tranceArp, clipSequence, generativeArp });
 }
 
 } // namespace Brimlark::recipes

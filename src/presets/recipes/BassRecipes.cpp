@@ -291,21 +291,7 @@ void applyBass (int subBank, int s, FactoryPresetTarget& t)
     t.global.polyphony = 1;
     t.global.masterGain = 0.76f;
 
-    switch (subBank)
-    {
-        case 0:
-            subAnd808 (s, t);
-            break;
-        case 1:
-            reese (s, t);
-            break;
-        case 2:
-            acidAndFunk (s, t);
-            break;
-        default:
-            growl (s, t);
-            break;
-    }
+    applySubBank (subBank, s, t, { subAnd808, reese, acidAndFunk, growl });
 }
 
 } // namespace Brimlark::recipes

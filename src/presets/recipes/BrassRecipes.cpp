@@ -249,21 +249,7 @@ void applyBrass (int subBank, int s, FactoryPresetTarget& t)
     t.global.polyphony = 12;
     t.global.masterGain = 0.74f;
 
-    switch (subBank)
-    {
-        case 0:
-            synthBrass (s, t);
-            break;
-        case 1:
-            cinematicHorns (s, t);
-            break;
-        case 2:
-            strings (s, t);
-            break;
-        default:
-            soloAndWinds (s, t);
-            break;
-    }
+    applySubBank (subBank, s, t, { synthBrass, cinematicHorns, strings, soloAndWinds });
 }
 
 } // namespace Brimlark::recipes

@@ -169,21 +169,7 @@ void applyFx (int subBank, int s, FactoryPresetTarget& t)
 {
     t.global.masterGain = 0.72f;
 
-    switch (subBank)
-    {
-        case 0:
-            riser (s, t);
-            break;
-        case 1:
-            impact (s, t);
-            break;
-        case 2:
-            sciFi (s, t);
-            break;
-        default:
-            darkTexture (s, t);
-            break;
-    }
+    applySubBank (subBank, s, t, { riser, impact, sciFi, darkTexture });
 }
 
 } // namespace Brimlark::recipes

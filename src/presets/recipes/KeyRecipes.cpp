@@ -260,21 +260,7 @@ void applyKeys (int subBank, int s, FactoryPresetTarget& t)
     t.global.polyphony = 14;
     t.global.masterGain = 0.74f;
 
-    switch (subBank)
-    {
-        case 0:
-            piano (s, t);
-            break;
-        case 1:
-            electricPiano (s, t);
-            break;
-        case 2:
-            fmKeys (s, t);
-            break;
-        default:
-            organ (s, t);
-            break;
-    }
+    applySubBank (subBank, s, t, { piano, electricPiano, fmKeys, organ });
 }
 
 } // namespace Brimlark::recipes

@@ -229,21 +229,7 @@ void applyLeads (int subBank, int s, FactoryPresetTarget& t)
 {
     t.global.masterGain = 0.75f;
 
-    switch (subBank)
-    {
-        case 0:
-            hypersaw (s, t);
-            break;
-        case 1:
-            analogMono (s, t);
-            break;
-        case 2:
-            cyberSync (s, t);
-            break;
-        default:
-            expressive (s, t);
-            break;
-    }
+    applySubBank (subBank, s, t, { hypersaw, analogMono, cyberSync, expressive });
 }
 
 } // namespace Brimlark::recipes

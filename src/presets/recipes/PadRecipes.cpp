@@ -221,21 +221,7 @@ void applyPads (int subBank, int s, FactoryPresetTarget& t)
 {
     padCommon (s, t);
 
-    switch (subBank)
-    {
-        case 0:
-            warmPoly (s, t);
-            break;
-        case 1:
-            granularCloud (s, t);
-            break;
-        case 2:
-            spectralChoir (s, t);
-            break;
-        default:
-            darkDrone (s, t);
-            break;
-    }
+    applySubBank (subBank, s, t, { warmPoly, granularCloud, spectralChoir, darkDrone });
 }
 
 } // namespace Brimlark::recipes

@@ -223,21 +223,7 @@ void applyPlucks (int subBank, int s, FactoryPresetTarget& t)
     t.global.masterGain = 0.76f;
     t.modulate (MS::Velocity, MD::Filter1Cutoff, 0.46f);
 
-    switch (subBank)
-    {
-        case 0:
-            analogPluck (s, t);
-            break;
-        case 1:
-            fmBell (s, t);
-            break;
-        case 2:
-            pluckedString (s, t);
-            break;
-        default:
-            mallet (s, t);
-            break;
-    }
+    applySubBank (subBank, s, t, { analogPluck, fmBell, pluckedString, mallet });
 }
 
 } // namespace Brimlark::recipes

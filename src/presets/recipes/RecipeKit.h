@@ -24,6 +24,14 @@ void applyFx (int subBank, int s, FactoryPresetTarget& t);
 // A data table of a sub-bank: one entry per slot.
 template <typename T> using SlotTable = std::array<T, 8>;
 
+// A category's four sub-banks, each a recipe for slot s; any sub-bank outside 0-2 takes the last.
+using SubBankRecipe = void (*) (int s, FactoryPresetTarget& t);
+
+inline void applySubBank (int subBank, int s, FactoryPresetTarget& t, const std::array<SubBankRecipe, 4>& recipes)
+{
+    recipes[subBank >= 0 && subBank < 3 ? (size_t) subBank : 3](s, t);
+}
+
 inline bool isOneOf (int s, std::initializer_list<int> slots) noexcept
 {
     for (const int x : slots)
