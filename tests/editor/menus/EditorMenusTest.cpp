@@ -4,6 +4,7 @@
 #include "editor/menus/HeaderMenu.h"
 #include "editor/menus/KnobModulationMenu.h"
 #include "editor/menus/PresetCollectionMenu.h"
+#include "presets/UserLibraryFixture.h"
 
 #include <set>
 
@@ -271,6 +272,79 @@ TEST (MenusOnScreen, FitInsideTheWindow)
     rig.pointer->click ({ 5.0f, 700.0f }); // closes the open one
     editor.showDropdownMenu (longest, { 456.0f, 4.0f, 262.0f, 30.0f }, {}, 280);
     check ("32 items");
+}
+
+// The menus and "<" / ">" read the user's own library: presets on disk when the window opens.
+class EditorLibraryTest : public ::testing::Test
+{
+protected:
+    // A home of its own holding "Leads" with two presets, written before the editor opens.
+    struct Library
+    {
+        Library()
+        {
+            auto writer = std::make_unique<BrimlarkAudioProcessor>();
+            writer->loadFactoryPreset (40);
+            writer->oscs[1].detune = 0.61f;
+            EXPECT_TRUE (writer->savePresetToPack ("Night Lead", "Leads", "Leads & Synths", "Ada", ""));
+            writer->loadFactoryPreset (9);
+            EXPECT_TRUE (writer->savePresetToPack ("Zinc Lead", "Leads", "Leads & Synths", "Ada", ""));
+        }
+        ~Library() { folder.deleteRecursively(); }
+
+        juce::File folder = testing::makeTemporaryFolder ("brimlark-editor-library");
+        testing::ScopedHome home { folder };
+    };
+
+    EditorLibraryTest() : rig (false, false), log (*rig.processor) {}
+
+    BrimlarkAudioProcessor& processor() { return *rig.processor; }
+
+    Library library;
+    snap::SnapRig rig;
+    HostLog log;
+};
+
+TEST_F (EditorLibraryTest, PresetMenuListsTheLibraryAndLoadsItsEntries)
+{
+    auto& p = processor();
+    EXPECT_EQ (rig.editor->getUserLibrary().presetsFolder(), p.getUserPresetsRootDir());
+    EXPECT_TRUE (p.getUserPresetsRootDir().isAChildOf (library.folder)) << "never the real library";
+
+    rig.pointer->click (kPresetName);
+    ASSERT_NE (rig.services->lastMenu(), nullptr);
+    const auto menu = recordMenu (
+        buildPresetCollectionMenu ({ p.isUserPreset, p.presetIndex, p.userPresetIndex, p.packName },
+                                   rig.editor->getUserLibrary().presets(), rig.editor->getUserLibrary().packNames()));
+    const auto* leads = findMenuEntry (menu, "User Pack: Leads (2)");
+    ASSERT_NE (leads, nullptr) << "the rescan on opening found the saved presets";
+    ASSERT_NE (findMenuEntry (leads->subMenu, 5000), nullptr);
+    const auto* zinc = findMenuEntry (leads->subMenu, 5001);
+    ASSERT_NE (zinc, nullptr);
+    EXPECT_TRUE (zinc->text.startsWith ("Zinc Lead")) << zinc->text;
+
+    rig.services->closeLastMenu (5000);
+    EXPECT_TRUE (p.isUserPreset);
+    EXPECT_EQ (p.userPresetIndex, 0);
+    EXPECT_EQ (p.presetName, "Night Lead");
+    EXPECT_FLOAT_EQ (p.oscs[1].detune, 0.61f) << "the saved sound, not the factory program it started from";
+}
+
+TEST_F (EditorLibraryTest, StepsFromTheInitProgramBackToTheLastUserPreset)
+{
+    auto& p = processor();
+    p.loadFactoryPreset (0);
+    log.clear();
+    rig.pointer->click (kPreviousPreset);
+    EXPECT_TRUE (p.isUserPreset);
+    EXPECT_EQ (p.userPresetIndex, 1);
+    EXPECT_EQ (p.presetName, "Zinc Lead");
+    EXPECT_EQ (log.count ("display"), 1) << log.text();
+
+    rig.services->advance (1000.0);
+    rig.pointer->click (kNextPreset);
+    EXPECT_FALSE (p.isUserPreset) << "past the last user preset: the first factory program";
+    EXPECT_EQ (p.presetIndex, 0);
 }
 
 } // namespace Brimlark::test
