@@ -100,6 +100,20 @@ void FXBusProcessor::reset() noexcept
     scopeSlot = -1;
 }
 
+void FXBusProcessor::takeUnitMemory (std::size_t position, FXUnitType type) noexcept
+{
+    if (position < slots.size())
+        slots[position].takeLines ((int) type);
+}
+
+std::size_t FXBusProcessor::lineBytesHeld() const noexcept
+{
+    std::size_t bytes = 0;
+    for (const auto& slot : slots)
+        bytes += slot.lineBytesHeld();
+    return bytes;
+}
+
 void FXBusProcessor::processStereoSample (float& left, float& right, const FXBusState& bus, float sampleRate,
                                           float bpm, const EffectiveUnitParams* effective) noexcept
 {
@@ -137,7 +151,8 @@ void FXBusProcessor::processStereoRun (float* left, float* right, int count, con
         ran[j] = true;
 
         const auto type = (FXUnitType) typeIndex;
-        if (stored.mix > kUnitMixGate)
+        // A unit placed by a path that never took its lines passes the signal rather than touch them.
+        if (stored.mix > kUnitMixGate && slots[j].attachLines (typeIndex))
         {
             FXUnitParams sanitised;
             const FXUnitParams* params = &stored;

@@ -19,8 +19,8 @@ constexpr float kActiveMeterDecay = 0.9992f;
 // A unit whose mix is at or below this passes the sample and advances nothing.
 constexpr float kUnitMixGate = 0.001f;
 
-// Large (about 12 MB of delay lines): the owner keeps it on the heap.
-class FXBusProcessor
+// The positions' records are small; the delay lines come only with the units that use them.
+class FXBusProcessor : public FXChainMemory
 {
 public:
     // The longest run a chain processes in one piece.
@@ -36,6 +36,12 @@ public:
                            const EffectiveUnitParams* effective) noexcept;
 
     void reset() noexcept;
+
+    // Message thread: the lines a unit type needs at a position, kept until this processor goes.
+    void takeUnitMemory (std::size_t position, FXUnitType type) noexcept override;
+
+    // The bytes of delay lines the positions hold.
+    std::size_t lineBytesHeld() const noexcept;
 
     std::array<SingleFXSlotProcessor, kMaxChainUnits> slots;
 

@@ -1,6 +1,7 @@
 // One effect bus: the shared record of each unit type, the rack chain and its editing operations.
 #pragma once
 
+#include "effects/FXUnitChain.h"
 #include "effects/FXUnitParams.h"
 #include "engine/FixedList.h"
 #include "engine/SynthEnums.h"
@@ -29,8 +30,9 @@ struct FXBusState
     // Indexed by FXUnitType: the first instance of a type in the chain uses this record and the
     // bus's host parameters are bound to it.
     std::array<FXUnitParams, kNumFXUnitTypes> units = makeFXUnitDefaultsTable();
-    // Fixed storage: the audio thread reads these while the message thread edits them.
-    FixedList<FXUnitType, kMaxChainUnits> chainOrder;
+    // Fixed storage: the audio thread reads these while the message thread edits them. The chain
+    // takes each unit's memory from the bus processor it is linked to before showing the unit.
+    FXUnitChain chainOrder;
     FixedList<FXUnitParams, kMaxChainUnits> rackSlots;
     std::array<bool, kNumRoutedChannels> src {}; // mixer channels 0..6 routed into this bus
     juce::String presetName { kInitEmptyPresetName };

@@ -1,6 +1,7 @@
 // The run-time state of one rack position: every delay line, filter, LFO and envelope any unit needs.
 #pragma once
 
+#include "effects/EffectLineMemory.h"
 #include "effects/units/FxDsp.h"
 #include "engine/SynthEnums.h"
 
@@ -9,31 +10,31 @@
 namespace Brimlark
 {
 
-constexpr std::array<int, 8> kReverbCombLengths { 1117, 1117, 1356, 1356, 1491, 1491, 1617, 1617 };
-constexpr std::array<int, 4> kReverbAllpassLengths { 225, 225, 556, 556 };
 constexpr int kGoniometerPoints = 64;
 
 // The state stays with the position, not the unit: a unit moved here continues with it.
 struct SingleFXSlotProcessor
 {
+    // The lines live in the groups below, taken when a unit that needs them is first placed here;
+    // these views name them for the units and are pointed at them by attachLines before a run.
     // Ensemble 3D and chorus share the short lines and their write index.
-    ShortLine shortL {}, shortR {};
+    LineView<ShortLine> shortL, shortR;
     int shortWrite = 0;
-    ShortLine flangerL {}, flangerR {};
+    LineView<ShortLine> flangerL, flangerR;
     int flangerWrite = 0;
-    ShortLine prismL {}, prismR {};
+    LineView<ShortLine> prismL, prismR;
     int prismWrite = 0;
-    ShortLine preDelayL {}, preDelayR {};
+    LineView<ShortLine> preDelayL, preDelayR;
     int preDelayWrite = 0;
-    ShortLine haas {};
+    LineView<ShortLine> haas;
     int haasWrite = 0;
-    std::array<float, kLongLineLength> longL {}, longR {};
+    LineView<LongLine> longL, longR;
     int longWrite = 0;
 
-    std::array<std::array<float, 1617>, 8> reverbCombs {};
+    LineView<ReverbCombLines> reverbCombs;
     std::array<int, 8> reverbCombIndex {};
     std::array<float, 8> reverbCombDamp {};
-    std::array<std::array<float, 556>, 4> reverbAllpasses {};
+    LineView<ReverbAllpassLines> reverbAllpasses;
     std::array<int, 4> reverbAllpassIndex {};
     std::array<float, 2> reverbLowCut {}; // per path
     float reverbSpinPhase = 0.0f;
@@ -80,32 +81,152 @@ struct SingleFXSlotProcessor
 
     // Clears only what one unit type uses, so a unit that went non-finite starts again from rest.
     void clearUnitState (int type) noexcept;
+
+    // The memory of each line group, kept once taken: the position keeps it when its unit is
+    // removed or moved, and the unit that comes next continues with it.
+    OnDemandLines<ShortLinePair> modulationLines, flangerLines, prismLines;
+    OnDemandLines<ReverbLines> reverbLines;
+    OnDemandLines<ShortLine> haasLines;
+    OnDemandLines<LongLinePair> echoLines;
+
+    // Message thread: takes the lines a unit type needs here, before any chain can show it here.
+    // False when they could not be had.
+    bool takeLines (int type) noexcept;
+
+    // Audio thread: points the views at the lines of a unit type; false when they were never
+    // taken, and the unit must then pass its input.
+    bool attachLines (int type) noexcept;
+
+    bool holdsLinesFor (int type) const noexcept;
+    std::size_t lineBytesHeld() const noexcept;
 };
+
+inline bool SingleFXSlotProcessor::takeLines (int type) noexcept
+{
+    switch (lineGroupOf (type))
+    {
+        case LineGroup::Modulation:
+            return modulationLines.take();
+        case LineGroup::Flanger:
+            return flangerLines.take();
+        case LineGroup::Prism:
+            return prismLines.take();
+        case LineGroup::Reverb:
+            return reverbLines.take();
+        case LineGroup::Haas:
+            return haasLines.take();
+        case LineGroup::Echo:
+            return echoLines.take();
+        case LineGroup::None:
+            break;
+    }
+    return true;
+}
+
+inline bool SingleFXSlotProcessor::attachLines (int type) noexcept
+{
+    const auto pair = [] (const OnDemandLines<ShortLinePair>& group, LineView<ShortLine>& l, LineView<ShortLine>& r)
+    {
+        auto* lines = group.get();
+        l.lines = lines != nullptr ? &lines->left : nullptr;
+        r.lines = lines != nullptr ? &lines->right : nullptr;
+        return lines != nullptr;
+    };
+    switch (lineGroupOf (type))
+    {
+        case LineGroup::Modulation:
+            return pair (modulationLines, shortL, shortR);
+        case LineGroup::Flanger:
+            return pair (flangerLines, flangerL, flangerR);
+        case LineGroup::Prism:
+            return pair (prismLines, prismL, prismR);
+        case LineGroup::Reverb:
+        {
+            auto* lines = reverbLines.get();
+            preDelayL.lines = lines != nullptr ? &lines->preDelayL : nullptr;
+            preDelayR.lines = lines != nullptr ? &lines->preDelayR : nullptr;
+            reverbCombs.lines = lines != nullptr ? &lines->combs : nullptr;
+            reverbAllpasses.lines = lines != nullptr ? &lines->allpasses : nullptr;
+            return lines != nullptr;
+        }
+        case LineGroup::Haas:
+            return (haas.lines = haasLines.get()) != nullptr;
+        case LineGroup::Echo:
+        {
+            auto* lines = echoLines.get();
+            longL.lines = lines != nullptr ? &lines->left : nullptr;
+            longR.lines = lines != nullptr ? &lines->right : nullptr;
+            return lines != nullptr;
+        }
+        case LineGroup::None:
+            break;
+    }
+    return true;
+}
+
+inline bool SingleFXSlotProcessor::holdsLinesFor (int type) const noexcept
+{
+    switch (lineGroupOf (type))
+    {
+        case LineGroup::Modulation:
+            return modulationLines.get() != nullptr;
+        case LineGroup::Flanger:
+            return flangerLines.get() != nullptr;
+        case LineGroup::Prism:
+            return prismLines.get() != nullptr;
+        case LineGroup::Reverb:
+            return reverbLines.get() != nullptr;
+        case LineGroup::Haas:
+            return haasLines.get() != nullptr;
+        case LineGroup::Echo:
+            return echoLines.get() != nullptr;
+        case LineGroup::None:
+            break;
+    }
+    return true;
+}
+
+inline std::size_t SingleFXSlotProcessor::lineBytesHeld() const noexcept
+{
+    return modulationLines.bytesHeld() + flangerLines.bytesHeld() + prismLines.bytesHeld() + reverbLines.bytesHeld()
+           + haasLines.bytesHeld() + echoLines.bytesHeld();
+}
 
 inline void SingleFXSlotProcessor::clearUnitState (int type) noexcept
 {
     switch ((FXUnitType) type)
     {
         case FXUnitType::Ensemble3D:
-            shortL.fill (0.0f); shortR.fill (0.0f); ensemblePhase = 0.0f;
+            shortL.clear();
+            shortR.clear();
+            ensemblePhase = 0.0f;
             break;
         case FXUnitType::Chorus:
-            shortL.fill (0.0f); shortR.fill (0.0f); chorusPhase = 0.0f; chorusLowPass = {};
+            shortL.clear();
+            shortR.clear();
+            chorusPhase = 0.0f;
+            chorusLowPass = {};
             break;
         case FXUnitType::Flanger:
-            flangerL.fill (0.0f); flangerR.fill (0.0f); flangerPhase = 0.0f;
+            flangerL.clear();
+            flangerR.clear();
+            flangerPhase = 0.0f;
             break;
         case FXUnitType::Phaser:
             for (auto& stages : phaserStages) stages.fill (0.0f);
             phaserFeedback = {}; phaserPhase = 0.0f;
             break;
         case FXUnitType::Delay:
-            longL.fill (0.0f); longR.fill (0.0f); delayLowCut = {}; delayHighCut = {};
+            longL.clear();
+            longR.clear();
+            delayLowCut = {};
+            delayHighCut = {};
             break;
         case FXUnitType::Reverb:
-            preDelayL.fill (0.0f); preDelayR.fill (0.0f);
-            for (auto& comb : reverbCombs) comb.fill (0.0f);
-            for (auto& ap : reverbAllpasses) ap.fill (0.0f);
+            preDelayL.clear();
+            preDelayR.clear();
+            reverbCombs.clear();
+            reverbAllpasses.clear();
             reverbCombDamp = {}; reverbLowCut = {}; reverbSpinPhase = 0.0f;
             break;
         case FXUnitType::Distortion:
@@ -123,7 +244,10 @@ inline void SingleFXSlotProcessor::clearUnitState (int type) noexcept
             filterUnit = {};
             break;
         case FXUnitType::PrismShift:
-            prismL.fill (0.0f); prismR.fill (0.0f); prismPhase = {}; prismPreviousA = {};
+            prismL.clear();
+            prismR.clear();
+            prismPhase = {};
+            prismPreviousA = {};
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 4; ++i)
                 {
@@ -133,7 +257,8 @@ inline void SingleFXSlotProcessor::clearUnitState (int type) noexcept
             for (auto& blur : prismBlur) blur.fill (0.0f);
             break;
         case FXUnitType::StereoImager:
-            haas.fill (0.0f); imagerCrossover = {};
+            haas.clear();
+            imagerCrossover = {};
             break;
         default:
             break;
@@ -143,7 +268,10 @@ inline void SingleFXSlotProcessor::clearUnitState (int type) noexcept
 inline void SingleFXSlotProcessor::reset() noexcept
 {
     for (int t = 0; t < kNumFXUnitTypes; ++t)
+    {
+        attachLines (t);
         clearUnitState (t);
+    }
     shortWrite = flangerWrite = prismWrite = preDelayWrite = haasWrite = longWrite = 0;
     reverbCombIndex = {};
     reverbAllpassIndex = {};

@@ -16,10 +16,13 @@ BrimlarkAudioProcessor::BrimlarkAudioProcessor()
     for (int c = 0; c < kNumMixerChannels; ++c)
         mixerStrips[(size_t) c].name = getMixerChannelName (c);
 
-    for (auto& processor : fxProcessors)
+    for (int b = 0; b < kNumFXBuses; ++b)
     {
+        auto& processor = fxProcessors[(size_t) b];
         processor = std::make_unique<FXBusProcessor>();
         processor->reset();
+        // Every path that places a unit in the bus's chain now takes its delay lines first.
+        fxBuses[(size_t) b].chainOrder.linkMemory (processor.get());
     }
     arp.loadPreset (0);
     clip.loadPreset (0);

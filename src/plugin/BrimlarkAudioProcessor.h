@@ -240,7 +240,8 @@ public:
 
     // ---- DSP objects
     std::array<BrimlarkVoice, kNumVoices> voices {};
-    // Each bus processor holds megabytes of delay lines, so they live on the heap.
+    // Each bus's chain points at its bus processor (which takes the lines of the units placed in
+    // it), so they live on the heap where they never move.
     std::array<std::unique_ptr<FXBusProcessor>, kNumFXBuses> fxProcessors;
     MasterEQProcessor masterEQProcessor;
     std::array<DcBlocker, 2> dcBlockers {}; // left, right: the output's AC coupling

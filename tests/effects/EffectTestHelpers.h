@@ -120,6 +120,18 @@ struct ScopedFlushDenormals
     unsigned saved;
 };
 
+// A position's state holding the lines of every unit type, attached, as a unit called alone needs.
+inline std::unique_ptr<SingleFXSlotProcessor> makeSlotState()
+{
+    auto state = std::make_unique<SingleFXSlotProcessor>();
+    for (int t = 0; t < kNumFXUnitTypes; ++t)
+    {
+        state->takeLines (t);
+        state->attachLines (t);
+    }
+    return state;
+}
+
 using UnitFunction = std::function<void (float&, float&, const FXUnitParams&, SingleFXSlotProcessor&, float)>;
 
 // Runs one unit over a stereo signal with its own fresh slot state (or the given one).
@@ -129,7 +141,7 @@ inline Stereo renderUnit (const UnitFunction& unit, const FXUnitParams& p, const
     std::unique_ptr<SingleFXSlotProcessor> own;
     if (state == nullptr)
     {
-        own = std::make_unique<SingleFXSlotProcessor>();
+        own = makeSlotState();
         state = own.get();
     }
     Stereo out = in;

@@ -36,6 +36,7 @@ namespace
 
         void SetUp() override
         {
+            bus.chainOrder.linkMemory (processor.get());
             processor->reset();
             bus.resetToDefaultChain (0);
         }
@@ -175,6 +176,8 @@ TEST_F (FXBusProcessorTest, RunsGiveWhatOneCallPerSampleGives)
     bus.getSlotParams (2).enabled = false;
     auto bySample = std::make_unique<FXBusProcessor>();
     bySample->reset();
+    for (std::size_t p = 0; p < bus.chainOrder.size(); ++p)
+        bySample->takeUnitMemory (p, bus.chainOrder[p]);
 
     juce::Random random (3);
     const int lengths[] = { 1, 8, 3, 16, 40, 5 };

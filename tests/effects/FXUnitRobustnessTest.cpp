@@ -22,6 +22,7 @@ namespace
 
         void SetUp() override
         {
+            bus.chainOrder.linkMemory (processor.get());
             processor->reset();
             bus.resetToDefaultChain (0);
             bus.addUnitToChain ((FXUnitType) GetParam(), true);

@@ -58,7 +58,7 @@ TEST (ChorusTest, LfoRunsAtTheSetRate)
     {
         auto p = chorus();
         p.param1 = rate;
-        auto state = std::make_unique<SingleFXSlotProcessor>();
+        auto state = makeSlotState();
         renderUnit (processChorus, p, impulse (1000), state.get());
         const double expected = std::fmod (1000.0 * (0.08 + 4.5 * rate) / kSampleRate, 1.0);
         EXPECT_NEAR (state->chorusPhase, expected, 1e-4) << "rate " << rate;

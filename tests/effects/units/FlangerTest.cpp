@@ -78,7 +78,7 @@ TEST (FlangerTest, RateIsFreeOrSyncedAboveTwentyBpm)
         auto p = flanger();
         p.flag1 = c.sync;
         p.param1 = c.control;
-        auto state = std::make_unique<SingleFXSlotProcessor>();
+        auto state = makeSlotState();
         renderFlanger (p, impulse (1000), c.bpm, state.get());
         EXPECT_NEAR (state->flangerPhase, std::fmod (1000.0 * c.hz / kSampleRate, 1.0), 1e-4)
             << c.sync << " " << c.bpm;

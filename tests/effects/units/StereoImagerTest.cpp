@@ -112,7 +112,7 @@ TEST (StereoImagerTest, RotationTurnsTheImage)
 
 TEST (StereoImagerTest, GoniometerTakesEverySixtyFourthSample)
 {
-    auto state = std::make_unique<SingleFXSlotProcessor>();
+    auto state = makeSlotState();
     auto p = neutralImager();
     const auto in = Stereo { std::vector<float> (64 * 5, 2.0f), std::vector<float> (64 * 5, -0.25f) };
     renderImager (p, in, state.get());
