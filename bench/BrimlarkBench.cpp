@@ -276,8 +276,23 @@ int run (const juce::StringArray& args)
         setUpHeavy (*second, kHq1x);
         renderBlocks (*second, buffer, 4);
         const double afterSecond = peakResidentMiB();
+        // A further instance playing the init sound, whose rack takes no delay lines.
+        auto init = std::make_unique<BrimlarkAudioProcessor>();
+        setUpInit8 (*init, kHq1x);
+        renderBlocks (*init, buffer, 4);
+        const double afterInit = peakResidentMiB();
         printLine ("memory", "MiB", afterFirst - before);
         printLine ("memory-second", "MiB", afterSecond - afterFirst);
+        printLine ("memory-second-init", "MiB", afterInit - afterSecond);
+        const auto linesMiB = [] (const BrimlarkAudioProcessor& p)
+        {
+            std::size_t bytes = 0;
+            for (const auto& bus : p.fxProcessors)
+                bytes += bus->lineBytesHeld();
+            return (double) bytes / (1024.0 * 1024.0);
+        };
+        printLine ("fx-lines-heavy", "MiB", linesMiB (*second));
+        printLine ("fx-lines-init", "MiB", linesMiB (*init));
     }
 
     // Each at 1x, then 2x and 4x ("init8-2x"), or at the one --hq asks for.
