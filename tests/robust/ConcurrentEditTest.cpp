@@ -254,6 +254,14 @@ TEST_F (ConcurrentEditTest, RecordsEditedFromASecondThreadWhileTheFirstRenders)
 
     EXPECT_EQ (badBlocks, 0);
     EXPECT_GT (edits.load(), kBlocks) << "the edits must overlap the rendering";
+    // Every unit the edits left in a rack found the delay lines it needs where it landed.
+    for (int b = 0; b < kNumFXBuses; ++b)
+    {
+        const auto& chain = processor->fxBuses[(size_t) b].chainOrder;
+        for (std::size_t pos = 0; pos < chain.size(); ++pos)
+            EXPECT_TRUE (processor->fxProcessors[(size_t) b]->slots[pos].holdsLinesFor ((int) chain[pos]))
+                << "bus " << b << " position " << pos;
+    }
 }
 
 // One edit of the wavetable editor, on the tables the voices play: processes, generators, morphs,

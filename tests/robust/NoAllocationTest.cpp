@@ -398,4 +398,54 @@ TEST_F (NoAllocationTest, HostWritesToEveryParameterNeitherAllocateNorFree)
 }
 
 } // namespace
+TEST_F (NoAllocationTest, UnitsPlacedInRacksBetweenBlocksNeitherAllocateNorFreeInTheBlocks)
+{
+    // A document with every type on every bus, made before anything counts.
+    std::unique_ptr<juce::XmlElement> fullRacks;
+    {
+        auto source = std::make_unique<BrimlarkAudioProcessor>();
+        for (auto& bus : source->fxBuses)
+            bus.mountAllEffects();
+        fullRacks = source->createPresetXml();
+    }
+
+    // Notes sound into every bus while the message side builds the racks up between the blocks:
+    // each type placed on each bus, then moved, removed and replaced by a whole document.
+    processor->loadFactoryPreset (0);
+    processor->setChannelRouteDest (kChannelOscA, (int) RouteDest::Bus1);
+    processor->setChannelRouteDest (kChannelSub, (int) RouteDest::Bus2);
+    processor->sub.enabled = true;
+    auto notes = stepMidi (0);
+    countedBlock (notes);
+
+    int total = 0;
+    const auto block = [&] (const char* what, int type)
+    {
+        juce::MidiBuffer none;
+        const int calls = countedBlock (none);
+        EXPECT_EQ (calls, 0) << what << " " << type;
+        total += calls;
+    };
+    for (int t = 0; t < kNumFXUnitTypes; ++t)
+        for (auto& bus : processor->fxBuses)
+        {
+            bus.addUnitToChain ((FXUnitType) t, true);
+            bus.getSlotParams (bus.chainOrder.size() - 1).mix = 1.0f;
+            block ("added", t);
+        }
+    for (int m = 0; m < 6; ++m)
+    {
+        for (auto& bus : processor->fxBuses)
+            bus.moveUnitInChain (m, kNumFXUnitTypes - 1 - m);
+        block ("moved", m);
+        processor->fxBuses[(size_t) m % kNumFXBuses].removeUnitFromChain (0);
+        block ("removed", m);
+    }
+    processor->loadPresetFromXml (*fullRacks);
+    block ("document", 0);
+    for (int k = 0; k < 8; ++k)
+        block ("after", k);
+    EXPECT_EQ (total, 0);
+}
+
 } // namespace Brimlark::testing
