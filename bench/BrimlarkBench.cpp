@@ -72,8 +72,10 @@ __attribute__ ((noinline)) void timedRender (const Render& render, BrimlarkAudio
 using SetUp = void (*) (BrimlarkAudioProcessor&, int hq);
 
 // Seconds of audio per second of CPU on this thread, the median of kRuns renders after a warm-up.
-// Held-note scenarios render blocks without MIDI; a phrase scenario passes its own render.
-double realtimeFactor (SetUp setUp, int hq, double seconds, int runs, const Render& render = renderBlocks)
+// Held-note scenarios render blocks without MIDI; a phrase scenario passes its own render. One
+// more render of the same length, untimed and outside timedRender, fills `stages`.
+double realtimeFactor (SetUp setUp, int hq, double seconds, int runs, StageTally& stages,
+                       const Render& render = renderBlocks)
 {
     auto processor = std::make_unique<BrimlarkAudioProcessor>();
     setUp (*processor, hq);
@@ -89,7 +91,21 @@ double realtimeFactor (SetUp setUp, int hq, double seconds, int runs, const Rend
         timedRender (render, *processor, buffer, blocks);
         factors.push_back (audioSeconds / std::max (1.0e-9, threadCpuSeconds() - start));
     }
+    processor->setStageTally (&stages);
+    render (*processor, buffer, blocks);
+    processor->setStageTally (nullptr);
     return median (factors);
+}
+
+// The share of the render each stage took, in percent of the time inside processBlock.
+void printStages (const juce::String& scenario, const StageTally& stages)
+{
+    const double total = (double) std::max<std::uint64_t> (1, stages.total());
+    const auto share = [&] (RenderStage stage) { return 100.0 * (double) stages.ticks[(std::size_t) stage] / total; };
+    std::printf ("%s stage oscillators %.1f %%  filters %.1f %%  effects %.1f %%  eq %.1f %%  other %.1f %%\n",
+                 scenario.toRawUTF8(), share (RenderStage::Sources), share (RenderStage::Filters),
+                 share (RenderStage::Effects), share (RenderStage::MasterEq), share (RenderStage::Other));
+    std::fflush (stdout);
 }
 
 double constructMilliseconds()
@@ -301,19 +317,25 @@ int run (const juce::StringArray& args)
     {
         if (onlyHq >= 0 && hq != onlyHq)
             continue;
+        // Each speed line is followed by its stage line.
+        const auto speed = [&] (const char* scenario, SetUp setUp, double defaultSeconds, const Render& render)
+        {
+            const auto name = juce::String (scenario) + suffixes[hq];
+            StageTally stages;
+            printLine (name.toRawUTF8(), "realtime",
+                       realtimeFactor (setUp, hq, seconds > 0.0 ? seconds : defaultSeconds, runs, stages, render));
+            printStages (name, stages);
+        };
         if (wanted ("init8"))
-            printLine ((juce::String ("init8") + suffixes[hq]).toRawUTF8(), "realtime",
-                       realtimeFactor (setUpInit8, hq, seconds > 0.0 ? seconds : 10.0, runs));
+            speed ("init8", setUpInit8, 10.0, renderBlocks);
         if (wanted ("heavy"))
-            printLine ((juce::String ("heavy") + suffixes[hq]).toRawUTF8(), "realtime",
-                       realtimeFactor (setUpHeavy, hq, seconds > 0.0 ? seconds : 2.0, runs));
+            speed ("heavy", setUpHeavy, 2.0, renderBlocks);
         if (wanted ("factory-worst"))
         {
             PhraseLoop loop (kFactoryWorstProgram);
-            printLine ((juce::String ("factory-worst") + suffixes[hq]).toRawUTF8(), "realtime",
-                       realtimeFactor (setUpFactoryWorst, hq, seconds > 0.0 ? seconds : 4.0, runs,
-                                       [&loop] (BrimlarkAudioProcessor& p, juce::AudioBuffer<float>& b, int n)
-                                       { loop.renderBlocks (p, b, n); }));
+            speed ("factory-worst", setUpFactoryWorst, 4.0,
+                   [&loop] (BrimlarkAudioProcessor& p, juce::AudioBuffer<float>& b, int n)
+                   { loop.renderBlocks (p, b, n); });
         }
     }
     if (wanted ("alias"))

@@ -16,6 +16,7 @@
 #include "engine/OutputStage.h"
 #include "engine/Oversampling.h"
 #include "engine/SynthEnums.h"
+#include "plugin/StageClock.h"
 #include "presets/BrimlarkHostParameter.h"
 #include "presets/UserPresetLibrary.h"
 #include "sequencers/ArpState.h"
@@ -201,6 +202,9 @@ public:
     // Tests: with false, the voices render one control step at a time even where they could take
     // several in a row (which must sound the same).
     void setLongVoiceRunsAllowed (bool allowed) noexcept { longVoiceRunsAllowed = allowed; }
+    // Benchmarks: while set, every block adds the time it spends in each stage to the tally (which
+    // must outlive the blocks rendered); null (the default) costs one test per stage and run.
+    void setStageTally (StageTally* tally) noexcept { stageTally = tally; }
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     // The tempo the last block ran at (the host's, or 120 when it reports none usable).
@@ -408,6 +412,7 @@ private:
     std::array<std::size_t, kNumFXBuses> effectiveLengths { kMaxChainUnits, kMaxChainUnits, kMaxChainUnits };
     juce::Random lfoRandom;
     bool longVoiceRunsAllowed = true;
+    StageTally* stageTally = nullptr;
 
     // SequencerHost
     void startVoice (int voice, int note, float velocity, bool legato, int glideFrom) noexcept override;

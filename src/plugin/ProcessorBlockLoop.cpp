@@ -15,6 +15,7 @@ constexpr float kParallelSendThreshold = 0.0005f;
 void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    startStageTally (stageTally);
 
     buffer.clear();
     const int numSamples = buffer.getNumSamples();
@@ -44,6 +45,7 @@ void BrimlarkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         }
 
     renderSamples (buffer, numSamples);
+    markStage (stageTally, RenderStage::Other);
 }
 
 void BrimlarkAudioProcessor::mergeKeyboard (juce::MidiBuffer& midi, int numSamples)
@@ -120,8 +122,10 @@ void BrimlarkAudioProcessor::prepareVoiceStep()
     // Above the host rate, tables are read band-limited to the host rate: every harmonic below the
     // higher rate's Nyquist frequency (at 4x, half of it), and all the audible ones.
     const float bandLimitHz = renderFactor > 1 ? (float) currentSampleRate : 0.0f;
+    markStage (stageTally, RenderStage::Other);
     preparedSources =
         prepareSources (oscs, sub, noise, voiceModulation.sources, bank, unisonLayouts, mixedFrames, bandLimitHz);
+    markStage (stageTally, RenderStage::Sources);
 
     glideFactor = glideCoefficient (global.portaTime, (float) currentSampleRate);
 
@@ -254,10 +258,12 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
             busLeft[(size_t) j] = in.left;
             busRight[(size_t) j] = in.right;
         }
+        markStage (stageTally, RenderStage::Other);
         if (! mixerStrips[(size_t) channel].mute)
             fxProcessors[(size_t) busIndex]->processStereoRun (busLeft.data(), busRight.data(), numSamples,
                                                                fxBuses[(size_t) busIndex], sr, bpm,
                                                                &effectiveUnits[(size_t) busIndex]);
+        markStage (stageTally, RenderStage::Effects);
         return true;
     };
 
@@ -302,8 +308,10 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
     }
 
     const auto& outputStrip = mixerStrips[kChannelOutput];
+    markStage (stageTally, RenderStage::Other);
     if (! outputStrip.mute && outputStrip.dest != (int) RouteDest::DirectOut)
         fxProcessors[0]->processStereoRun (left, right, numSamples, fxBuses[0], sr, bpm, &effectiveUnits[0]);
+    markStage (stageTally, RenderStage::Effects);
     // The strip's case is chosen once for the run.
     const auto& outputPlan = stripPlans[kChannelOutput];
     const auto finish = [&] (auto gained)
@@ -361,6 +369,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         static_assert (kMasterEqModInterval % kControlInterval == 0);
         const int refreshAt = (kMasterEqModInterval - start % kMasterEqModInterval) % kMasterEqModInterval;
         int equalised = 0;
+        markStage (stageTally, RenderStage::Other);
         if (refreshAt < runSamples)
         {
             masterEQProcessor.processStereoRun (left.data(), right.data(), refreshAt, masterEQ, sr);
@@ -376,6 +385,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         }
         masterEQProcessor.processStereoRun (left.data() + equalised, right.data() + equalised, runSamples - equalised,
                                             masterEQ, sr);
+        markStage (stageTally, RenderStage::MasterEq);
 
         const float dcPole = dcBlockPole (sr);
         for (int j = 0; j < runSamples; ++j)

@@ -196,8 +196,10 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
         }
 
         auto& sources = stepSources;
+        markStage (stageTally, RenderStage::Other);
         voice.renderSourceStep (oscs, sub, noise, voiceModulation.sources, prepared, pitches.data(), rendered, bank, sr,
                                 global.tuningHz, sources, playedChannels);
+        markStage (stageTally, RenderStage::Sources);
 
         // Only a filter stage that runs reads its input and weights.
         if (runs1 && ! direct1)
@@ -274,9 +276,11 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
 
         // A disabled filter passes its input unchanged, with no post stage.
         const bool through1 = runs1 && ! direct1, through2 = runs2;
+        markStage (stageTally, RenderStage::Other);
         if (through1)
             runVoiceFilter<Capacity, Factor> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr,
                                       filter1In.data(), rendered);
+        markStage (stageTally, RenderStage::Filters);
         for (int j = 0; through1 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
@@ -294,9 +298,11 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
             }
         }
 
+        markStage (stageTally, RenderStage::Other);
         if (through2)
             runVoiceFilter<Capacity, Factor> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr,
                                       filter2In.data(), rendered);
+        markStage (stageTally, RenderStage::Filters);
         for (int j = 0; through2 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
