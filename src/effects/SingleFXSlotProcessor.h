@@ -2,6 +2,7 @@
 #pragma once
 
 #include "effects/EffectLineMemory.h"
+#include "effects/FXUnitCoefficients.h"
 #include "effects/units/FxDsp.h"
 #include "engine/SynthEnums.h"
 
@@ -75,6 +76,9 @@ struct SingleFXSlotProcessor
     std::array<float, 2> imagerCrossover {};
     std::array<float, kGoniometerPoints> goniometerL {}, goniometerR {};
     int goniometerIndex = 0;
+
+    // What the unit here worked out from its settings; kept with them, so it needs no clearing.
+    FXUnitCoefficients coefficients;
 
     // Zeroes everything in place (the slot is far too large for a temporary copy).
     void reset() noexcept;

@@ -9,8 +9,14 @@ namespace Brimlark
 
 void processChorus (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
 {
+    auto& derived = s.coefficients.chorus;
+    if (derived.inputs.changed (p.param1, p.param6, sr))
+    {
+        derived.phaseStep = phaseStep (0.08f + 4.5f * p.param1, sr);
+        derived.lowPass = onePoleCoefficient (clampSafe (250.0f * std::pow (65.0f, p.param6), 250.0f, 18000.0f), sr);
+    }
     const float dryL = left, dryR = right;
-    s.chorusPhase = advancePhase (s.chorusPhase, 0.08f + 4.5f * p.param1, sr);
+    s.chorusPhase = advancePhaseBy (s.chorusPhase, derived.phaseStep);
     const float sn = fastSin (kTwoPi * s.chorusPhase);
     const float cs = fastCos (kTwoPi * s.chorusPhase);
 
@@ -25,7 +31,7 @@ void processChorus (float& left, float& right, const FXUnitParams& p, SingleFXSl
     const float wetR = 0.5f * (readFractional (s.shortR, w, d1 + cs * depth)
                                + readFractional (s.shortR, w, d2 + 0.7f * sn * depth));
 
-    const float coef = onePoleCoefficient (clampSafe (250.0f * std::pow (65.0f, p.param6), 250.0f, 18000.0f), sr);
+    const float coef = derived.lowPass;
     s.chorusLowPass[0] += (wetL - s.chorusLowPass[0]) * coef;
     s.chorusLowPass[1] += (wetR - s.chorusLowPass[1]) * coef;
     const float filteredL = s.chorusLowPass[0], filteredR = s.chorusLowPass[1];

@@ -19,10 +19,15 @@ namespace
 {
     float decibelsToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
 
-    // A band's gain: its level trim (0.5 = 0 dB, +-6 dB) times the pull towards the target level.
-    float multibandGain (float levelControl, float envelope, float targetLevel, float exponent) noexcept
+    // A band's level trim from its control: 0.5 = 0 dB, +-6 dB.
+    float bandTrim (float levelControl) noexcept
     {
-        const float trim = decibelsToGain ((levelControl - 0.5f) * 12.0f);
+        return decibelsToGain ((levelControl - 0.5f) * 12.0f);
+    }
+
+    // A band's gain: its level trim times the pull towards the target level.
+    float multibandGain (float trim, float envelope, float targetLevel, float exponent) noexcept
+    {
         const float pull = std::pow (targetLevel / std::max (envelope, 0.012f), exponent);
         return clampSafe (trim * pull, 0.45f, 1.55f);
     }
@@ -30,11 +35,26 @@ namespace
 
 void processCompressor (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
 {
-    const float thresholdDb = 60.0f * p.param1 - 60.0f;
-    const float ratio = 1.0f + 19.0f * p.param2;
-    const float attack = compressorTimeCoefficient (0.1f + 199.9f * p.param3, sr);
-    const float release = compressorTimeCoefficient (10.0f + 490.0f * p.param4, sr);
-    const float makeUpDb = 36.0f * p.param5 - 12.0f;
+    auto& derived = s.coefficients.compressor;
+    if (derived.inputs.changed (p.param1, p.param2, p.param3, p.param4, p.param5, p.param6, p.param7, p.param8, sr))
+    {
+        derived.thresholdDb = 60.0f * p.param1 - 60.0f;
+        derived.ratio = 1.0f + 19.0f * p.param2;
+        derived.attack = compressorTimeCoefficient (0.1f + 199.9f * p.param3, sr);
+        derived.release = compressorTimeCoefficient (10.0f + 490.0f * p.param4, sr);
+        derived.makeUpDb = 36.0f * p.param5 - 12.0f;
+        derived.lowSplit = onePoleCoefficient (200.0f, sr);
+        derived.midSplit = onePoleCoefficient (2500.0f, sr);
+        derived.targetLevel = decibelsToGain (0.55f * derived.thresholdDb);
+        derived.exponent = clampSafe (0.15f + (derived.ratio - 1.0f) / 19.0f * 0.45f, 0.15f, 0.55f);
+        derived.trims = { bandTrim (p.param8), bandTrim (p.param7), bandTrim (p.param6) };
+        derived.makeUp = clampSafe (decibelsToGain (derived.makeUpDb), 0.25f, 1.35f);
+    }
+    const float thresholdDb = derived.thresholdDb;
+    const float ratio = derived.ratio;
+    const float attack = derived.attack;
+    const float release = derived.release;
+    const float makeUpDb = derived.makeUpDb;
     const float dryL = left, dryR = right;
 
     if (p.mode == 0)
@@ -50,8 +70,8 @@ void processCompressor (float& left, float& right, const FXUnitParams& p, Single
         return;
     }
 
-    const float lowCoef = onePoleCoefficient (200.0f, sr);
-    const float midCoef = onePoleCoefficient (2500.0f, sr);
+    const float lowCoef = derived.lowSplit;
+    const float midCoef = derived.midSplit;
     float bands[3][2]; // low, mid, high per channel
     const float in[2] = { dryL, dryR };
     for (std::size_t ch = 0; ch < 2; ++ch)
@@ -63,20 +83,19 @@ void processCompressor (float& left, float& right, const FXUnitParams& p, Single
         bands[2][ch] = in[ch] - s.compressorLowMid[ch];
     }
 
-    const float targetLevel = decibelsToGain (0.55f * thresholdDb);
-    const float exponent = clampSafe (0.15f + (ratio - 1.0f) / 19.0f * 0.45f, 0.15f, 0.55f);
-    const float levelControls[3] = { p.param8, p.param7, p.param6 };
+    const float targetLevel = derived.targetLevel;
+    const float exponent = derived.exponent;
     float gains[3];
     for (std::size_t b = 0; b < 3; ++b)
     {
         const float bandLevel = std::max (std::abs (bands[b][0]), std::abs (bands[b][1]));
         s.compressorBandEnvelopes[b] = followEnvelope (s.compressorBandEnvelopes[b], bandLevel, attack, release);
-        gains[b] = multibandGain (levelControls[b], s.compressorBandEnvelopes[b], targetLevel, exponent);
+        gains[b] = multibandGain (derived.trims[b], s.compressorBandEnvelopes[b], targetLevel, exponent);
         s.compressorMeters[b] = gains[b];
     }
     s.compressorMeters[3] = 20.0f * std::log10 (std::max ((gains[0] + gains[1] + gains[2]) / 3.0f, 0.1f));
 
-    const float makeUp = clampSafe (decibelsToGain (makeUpDb), 0.25f, 1.35f);
+    const float makeUp = derived.makeUp;
     float* io[2] = { &left, &right };
     for (std::size_t ch = 0; ch < 2; ++ch)
     {

@@ -25,18 +25,26 @@ void processDelay (float& left, float& right, const FXUnitParams& p, SingleFXSlo
     const float mix = p.mix < 1.0f ? p.mix : 1.0f;
     const float dryL = left, dryR = right;
 
-    const float rightControl = p.flag1 ? p.param1 : p.param2; // LINK: right follows left
-    const int distL = delayDistance (delayTimeSeconds (p.param1, p.flag2, bpm) * sr, 128, 65532);
-    const int distR = delayDistance (delayTimeSeconds (rightControl, p.flag2, bpm) * sr, 128, 65532);
+    auto& derived = s.coefficients.delay;
+    if (derived.inputs.changed (p.param1, p.param2, p.param4, p.param5, p.flag1, p.flag2, bpm, sr))
+    {
+        const float rightControl = p.flag1 ? p.param1 : p.param2; // LINK: right follows left
+        derived.distanceLeft = delayDistance (delayTimeSeconds (p.param1, p.flag2, bpm) * sr, 128, 65532);
+        derived.distanceRight = delayDistance (delayTimeSeconds (rightControl, p.flag2, bpm) * sr, 128, 65532);
+        // Band filter on the echo: high-pass at the low cut, then low-pass at the high cut.
+        const float centre = 120.0f * std::pow (60.0f, p.param4);
+        const float width = std::exp2 ((1.0f - p.param5) * 3.5f + 0.5f);
+        derived.lowCut = onePoleCoefficient (clampSafe (centre / width, 30.0f, 4000.0f), sr);
+        derived.highCut = onePoleCoefficient (clampSafe (centre * width, 300.0f, 18000.0f), sr);
+    }
+    const int distL = derived.distanceLeft;
+    const int distR = derived.distanceRight;
     const int w = s.longWrite;
     const float y[2] = { s.longL[(std::size_t) ((w - distL) & kLongLineMask)],
                          s.longR[(std::size_t) ((w - distR) & kLongLineMask)] };
 
-    // Band filter on the echo: high-pass at the low cut, then low-pass at the high cut.
-    const float centre = 120.0f * std::pow (60.0f, p.param4);
-    const float width = std::exp2 ((1.0f - p.param5) * 3.5f + 0.5f);
-    const float lowCoef = onePoleCoefficient (clampSafe (centre / width, 30.0f, 4000.0f), sr);
-    const float highCoef = onePoleCoefficient (clampSafe (centre * width, 300.0f, 18000.0f), sr);
+    const float lowCoef = derived.lowCut;
+    const float highCoef = derived.highCut;
     float e[2];
     for (std::size_t ch = 0; ch < 2; ++ch)
     {

@@ -14,12 +14,19 @@ namespace
     // Accumulated float steps (0.04 x 25) land a hair under 1; count that as reaching it.
     constexpr float kPhaseReachTolerance = 1.0e-5f;
 
-    float runDistortionFilter (SvfState& state, float x, const FXUnitParams& p, float sr) noexcept
+    // The pre or post filter's tuning, from its frequency and Q controls.
+    void tuneDistortionFilter (DistortionCoefficients& c, const FXUnitParams& p, float sr) noexcept
     {
         const float hz = clampSafe (60.0f * std::pow (260.0f, p.param2), 40.0f, 0.45f * sr);
+        c.g = svfG (hz, sr);
         // Q held to 0..1 so damping stays positive whatever value is stored.
-        const float k = 2.0f - 1.8f * clampUnit (p.param3);
-        const auto out = tickSvf (state, x, svfG (hz, sr), k);
+        c.k = 2.0f - 1.8f * clampUnit (p.param3);
+    }
+
+    float runDistortionFilter (SvfState& state, float x, const FXUnitParams& p,
+                               const DistortionCoefficients& c) noexcept
+    {
+        const auto out = tickSvf (state, x, c.g, c.k);
         switch (p.subMode2)
         {
             case 0: return out.lp;
@@ -73,6 +80,9 @@ void processDistortion (float& left, float& right, const FXUnitParams& p, Single
         }
     }
     const float levels = std::max (3.0f, (1.0f - 0.85f * drive) * 32.0f);
+    auto& filter = s.coefficients.distortion;
+    if (p.subMode1 != 0 && filter.inputs.changed (p.param2, p.param3, sr))
+        tuneDistortionFilter (filter, p, sr);
 
     float* io[2] = { &left, &right };
     for (std::size_t ch = 0; ch < 2; ++ch)
@@ -80,7 +90,7 @@ void processDistortion (float& left, float& right, const FXUnitParams& p, Single
         const float dry = *io[ch];
         float x = dry;
         if (p.subMode1 == 1)
-            x = runDistortionFilter (s.distortionFilter[ch], x, p, sr);
+            x = runDistortionFilter (s.distortionFilter[ch], x, p, filter);
         x = x * gain + bias;
         if (algorithm == kDownsampleAlgorithm)
         {
@@ -91,7 +101,7 @@ void processDistortion (float& left, float& right, const FXUnitParams& p, Single
         else
             x = distortionShape (algorithm, x, bias);
         if (p.subMode1 == 2)
-            x = runDistortionFilter (s.distortionFilter[ch], x, p, sr);
+            x = runDistortionFilter (s.distortionFilter[ch], x, p, filter);
         *io[ch] = mixDryWet (dry, x * compensation, p.mix);
     }
 }

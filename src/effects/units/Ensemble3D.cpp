@@ -12,8 +12,17 @@ int ensembleVoiceCount (int mode) noexcept { return mode < 2 ? 4 : std::min (mod
 
 void processEnsemble3D (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
 {
+    auto& derived = s.coefficients.ensemble;
+    if (derived.inputs.changed (p.param1, p.mode, sr))
+    {
+        derived.phaseStep = phaseStep (0.15f + 5.0f * p.param1, sr);
+        const int voices = ensembleVoiceCount (p.mode);
+        for (int k = 0; k < voices; ++k)
+            derived.voiceOffsets[(std::size_t) k] = (float) k / (float) voices;
+        derived.norm = 1.0f / std::sqrt ((float) voices);
+    }
     const float dryL = left, dryR = right;
-    s.ensemblePhase = advancePhase (s.ensemblePhase, 0.15f + 5.0f * p.param1, sr);
+    s.ensemblePhase = advancePhaseBy (s.ensemblePhase, derived.phaseStep);
 
     const int w = s.shortWrite;
     s.shortL[(std::size_t) w] = dryL;
@@ -24,11 +33,11 @@ void processEnsemble3D (float& left, float& right, const FXUnitParams& p, Single
     float voicesL = 0.0f, voicesR = 0.0f;
     for (int k = 0; k < voices; ++k)
     {
-        const float angle = kTwoPi * ((float) k / (float) voices + s.ensemblePhase);
+        const float angle = kTwoPi * (derived.voiceOffsets[(std::size_t) k] + s.ensemblePhase);
         voicesL += readFractional (s.shortL, w, 110.0f + 38.0f * (float) k + fastSin (angle) * depth);
         voicesR += readFractional (s.shortR, w, 135.0f + 41.0f * (float) k + fastCos (angle) * depth);
     }
-    const float norm = 1.0f / std::sqrt ((float) voices);
+    const float norm = derived.norm;
     voicesL *= norm;
     voicesR *= norm;
 

@@ -7,14 +7,11 @@
 namespace Brimlark
 {
 
-enum class EqBandShape
-{
-    LowShelf,
-    HighShelf,
-    Bell,
-    HighPass,
-    LowPass
-};
+// One band's tuning and output mix; a shelf or bell under 0.05 dB passes its input through.
+SvfBandCoefficients svfBandCoefficients (EqBandShape shape, float hz, float quality, float gainDb, float sr) noexcept;
+
+// One sample of one band on one channel; a band that passes through leaves its state alone.
+float tickSvfBand (SvfState& state, float x, const SvfBandCoefficients& c) noexcept;
 
 // One band on one channel; a shelf or bell under 0.05 dB is skipped and its state left alone.
 float processSVFBand (SvfState& state, float x, EqBandShape shape, float hz, float quality, float gainDb,

@@ -9,20 +9,27 @@ namespace Brimlark
 
 void processFilterUnit (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
 {
-    const float cutoff = 30.0f * std::pow (600.0f, p.param1);
-    const float spread = 1.5f - 3.0f * p.param5; // octaves; 0 at param5 0.5
-    const float hz[2] = { clampSafe (cutoff * std::exp2 (spread), 25.0f, 0.45f * sr),
-                          clampSafe (cutoff * std::exp2 (-spread), 25.0f, 0.45f * sr) };
-    const float inputGain = 1.0f + 4.5f * p.param3;
-    // Resonance held to 0..1 so damping stays positive whatever value is stored.
-    const float k = 2.0f - 1.88f * clampUnit (p.param2);
+    auto& derived = s.coefficients.filter;
+    if (derived.inputs.changed (p.param1, p.param2, p.param3, p.param5, sr))
+    {
+        const float cutoff = 30.0f * std::pow (600.0f, p.param1);
+        const float spread = 1.5f - 3.0f * p.param5; // octaves; 0 at param5 0.5
+        const float hz[2] = { clampSafe (cutoff * std::exp2 (spread), 25.0f, 0.45f * sr),
+                              clampSafe (cutoff * std::exp2 (-spread), 25.0f, 0.45f * sr) };
+        derived.g = { svfG (hz[0], sr), svfG (hz[1], sr) };
+        derived.inputGain = 1.0f + 4.5f * p.param3;
+        // Resonance held to 0..1 so damping stays positive whatever value is stored.
+        derived.k = 2.0f - 1.88f * clampUnit (p.param2);
+    }
+    const float inputGain = derived.inputGain;
+    const float k = derived.k;
     const int type = positiveModulo (p.mode, 7);
 
     float* io[2] = { &left, &right };
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
         const float dry = *io[ch];
-        const auto o = tickSvf (s.filterUnit[ch], fastTanh (inputGain * dry), svfG (hz[ch], sr), k);
+        const auto o = tickSvf (s.filterUnit[ch], fastTanh (inputGain * dry), derived.g[ch], k);
         float filtered = o.lp; // 0 "MG Low 24", 1 "Low 12"
         switch (type)
         {

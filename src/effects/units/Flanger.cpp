@@ -11,9 +11,14 @@ void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXS
                      float bpm) noexcept
 {
     const float dryL = left, dryR = right;
-    const float rate = (p.flag1 && bpm > 20.0f) ? syncedLfoRateHz (bpm, p.param1)
-                                                : 0.08f + 6.0f * p.param1 * p.param1;
-    s.flangerPhase = advancePhase (s.flangerPhase, rate, sr);
+    auto& derived = s.coefficients.flanger;
+    if (derived.inputs.changed (p.param1, p.flag1, bpm, sr))
+    {
+        const float rate =
+            (p.flag1 && bpm > 20.0f) ? syncedLfoRateHz (bpm, p.param1) : 0.08f + 6.0f * p.param1 * p.param1;
+        derived.phaseStep = phaseStep (rate, sr);
+    }
+    s.flangerPhase = advancePhaseBy (s.flangerPhase, derived.phaseStep);
     const float modL = fastSin (kTwoPi * s.flangerPhase);
     const float modR = fastSin (kTwoPi * (s.flangerPhase + p.param4));
 

@@ -31,9 +31,20 @@ inline int delayDistance (float samples, int lo, int hi) noexcept
     return (int) std::trunc (clampSafe (samples, (float) lo, (float) hi));
 }
 
+// Phase an LFO at rateHz moves on by per sample.
+inline float phaseStep (float rateHz, float sr) noexcept
+{
+    return rateHz / sr;
+}
+
+inline float advancePhaseBy (float phase, float step) noexcept
+{
+    return wrapPhase (phase + step);
+}
+
 inline float advancePhase (float phase, float rateHz, float sr) noexcept
 {
-    return wrapPhase (phase + rateHz / sr);
+    return advancePhaseBy (phase, phaseStep (rateHz, sr));
 }
 
 // Coefficient of the one-pole smoother state += (x - state) * c at a cutoff.
@@ -72,6 +83,16 @@ inline float readShortLine (const ShortLine& line, int writeIndex, int d) noexce
 {
     return line[(std::size_t) ((writeIndex - d) & kShortLineMask)];
 }
+
+// What a state-variable band of an equaliser makes of its outputs.
+enum class EqBandShape
+{
+    LowShelf,
+    HighShelf,
+    Bell,
+    HighPass,
+    LowPass
+};
 
 // Trapezoidal (zero-delay feedback) state-variable filter.
 struct SvfState

@@ -32,13 +32,19 @@ namespace
 void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
                     float bpm) noexcept
 {
-    const float rate = (p.flag1 && bpm > 20.0f) ? syncedLfoRateHz (bpm, p.param1)
-                                                : 0.08f + 5.0f * p.param1 * p.param1;
-    s.phaserPhase = advancePhase (s.phaserPhase, rate, sr);
+    auto& derived = s.coefficients.phaser;
+    if (derived.inputs.changed (p.param1, p.param3, p.flag1, bpm, sr))
+    {
+        const float rate =
+            (p.flag1 && bpm > 20.0f) ? syncedLfoRateHz (bpm, p.param1) : 0.08f + 5.0f * p.param1 * p.param1;
+        derived.phaseStep = phaseStep (rate, sr);
+        derived.centreHz = 120.0f * std::pow (25.0f, p.param3);
+    }
+    s.phaserPhase = advancePhaseBy (s.phaserPhase, derived.phaseStep);
     const float sweepL = fastSin (kTwoPi * s.phaserPhase);
     const float sweepR = fastSin (kTwoPi * (s.phaserPhase + p.param5));
 
-    const float centre = 120.0f * std::pow (25.0f, p.param3);
+    const float centre = derived.centreHz;
     const float coef[2] = { phaserAllpassCoefficient (centre, sweepL, p.param2, sr),
                             phaserAllpassCoefficient (centre, sweepR, p.param2, sr) };
     const int stages = phaserStageCount (p.mode);

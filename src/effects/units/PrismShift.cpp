@@ -50,7 +50,32 @@ bool prismShiftIsIdle (const FXUnitParams& p) noexcept
 void processPrismShift (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
                         float bpm) noexcept
 {
-    if (prismShiftIsIdle (p))
+    auto& derived = s.coefficients.prism;
+    if (derived.inputs.changed (p.param1, p.param2, p.param3, p.param4, p.param6, p.param7, p.param8, p.flag1, sr))
+    {
+        derived.idle = prismShiftIsIdle (p);
+        const float shiftHz = 2.0f * (p.param1 - 0.5f) * (50.0f + 1950.0f * p.param2 * p.param2);
+        const float spreadHz = (35.0f + 0.85f * std::abs (shiftHz)) * p.param4;
+        derived.phaseSteps = { phaseStep (shiftHz + spreadHz, sr), phaseStep (shiftHz - spreadHz, sr) };
+        derived.feedback = clampSafe (p.param6, 0.0f, 0.88f);
+
+        float wu = clampUnit (2.0f * p.param3);
+        float wd = clampUnit (2.0f * (1.0f - p.param3));
+        if (wu + wd > 1.0f)
+        {
+            const float sum = wu + wd;
+            wu /= sum;
+            wd /= sum;
+        }
+        derived.up = wu;
+        derived.down = wd;
+        derived.blur = p.param8 > 0.01f;
+        // Held below 1 so the blur all-passes stay stable whatever value is stored.
+        derived.blurCoef = 0.35f + 0.55f * clampUnit (p.param8);
+        derived.balance = { std::min (1.0f, std::max (0.0f, 2.0f * (1.0f - p.param7))),
+                            std::min (1.0f, std::max (0.0f, 2.0f * p.param7)) };
+    }
+    if (derived.idle)
         return;
 
     const float dry[2] = { left, right };
@@ -58,26 +83,14 @@ void processPrismShift (float& left, float& right, const FXUnitParams& p, Single
     if (p.flag1) // MONO IN
         in[0] = in[1] = (left + right) * 0.5f;
 
-    const float shiftHz = 2.0f * (p.param1 - 0.5f) * (50.0f + 1950.0f * p.param2 * p.param2);
-    const float spreadHz = (35.0f + 0.85f * std::abs (shiftHz)) * p.param4;
-    const float channelHz[2] = { shiftHz + spreadHz, shiftHz - spreadHz };
-
     const int w = s.prismWrite;
     const int distance = delayDistance (prismDelaySeconds (p, bpm) * sr, 1, 4092);
     const float delayed[2] = { readShortLine (s.prismL, w, distance), readShortLine (s.prismR, w, distance) };
-    const float feedback = clampSafe (p.param6, 0.0f, 0.88f);
+    const float feedback = derived.feedback;
 
-    float wu = clampUnit (2.0f * p.param3);
-    float wd = clampUnit (2.0f * (1.0f - p.param3));
-    if (wu + wd > 1.0f)
-    {
-        const float sum = wu + wd;
-        wu /= sum;
-        wd /= sum;
-    }
-    const bool blur = p.param8 > 0.01f;
-    // Held below 1 so the blur all-passes stay stable whatever value is stored.
-    const float blurCoef = 0.35f + 0.55f * clampUnit (p.param8);
+    const float wu = derived.up, wd = derived.down;
+    const bool blur = derived.blur;
+    const float blurCoef = derived.blurCoef;
 
     float wet[2];
     for (std::size_t ch = 0; ch < 2; ++ch)
@@ -89,7 +102,7 @@ void processPrismShift (float& left, float& right, const FXUnitParams& p, Single
         const float q = s.prismPreviousA[ch];
         s.prismPreviousA[ch] = runQuadratureChain (s.prismChainA[ch], kQuadratureChainA, u);
 
-        s.prismPhase[ch] = advancePhase (s.prismPhase[ch], channelHz[ch], sr);
+        s.prismPhase[ch] = advancePhaseBy (s.prismPhase[ch], derived.phaseSteps[ch]);
         const float angle = kTwoPi * s.prismPhase[ch];
         const float c = fastCos (angle), sn = fastSin (angle);
         const float shifted = i * c - q * sn;
@@ -106,8 +119,8 @@ void processPrismShift (float& left, float& right, const FXUnitParams& p, Single
     s.prismR[(std::size_t) w] = wet[1];
     s.prismWrite = (w + 1) & kShortLineMask;
 
-    wet[0] *= std::min (1.0f, std::max (0.0f, 2.0f * (1.0f - p.param7)));
-    wet[1] *= std::min (1.0f, std::max (0.0f, 2.0f * p.param7));
+    wet[0] *= derived.balance[0];
+    wet[1] *= derived.balance[1];
     left = mixDryWet (dry[0], wet[0], p.mix);
     right = mixDryWet (dry[1], wet[1], p.mix);
 }

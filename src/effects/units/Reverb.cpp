@@ -29,9 +29,19 @@ void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSl
     const float mix = p.mix < 1.0f ? p.mix : 1.0f;
     const float dryL = left, dryR = right;
 
-    const float feedback = clampSafe (0.6f + 0.32f * p.param1, 0.5f, 0.94f);
-    const float damp = clampSafe (0.8f * p.param4, 0.05f, 0.85f);
-    const float undamped = 1.0f - damp;
+    auto& derived = s.coefficients.reverb;
+    if (derived.inputs.changed (p.param1, p.param3, p.param4, p.param6, sr))
+    {
+        derived.feedback = clampSafe (0.6f + 0.32f * p.param1, 0.5f, 0.94f);
+        derived.damp = clampSafe (0.8f * p.param4, 0.05f, 0.85f);
+        derived.undamped = 1.0f - derived.damp;
+        derived.lowCut = p.param3 > 0.02f;
+        derived.lowCutCoef = derived.lowCut ? onePoleCoefficient (30.0f + 650.0f * p.param3 * p.param3, sr) : 0.0f;
+        derived.spinStep = phaseStep (0.4f + 2.2f * p.param6, sr);
+    }
+    const float feedback = derived.feedback;
+    const float damp = derived.damp;
+    const float undamped = derived.undamped;
 
     const int w = s.preDelayWrite;
     s.preDelayL[(std::size_t) w] = dryL;
@@ -54,8 +64,8 @@ void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSl
         path[c & 1] += out;
     }
 
-    const bool lowCut = p.param3 > 0.02f;
-    const float lowCutCoef = lowCut ? onePoleCoefficient (30.0f + 650.0f * p.param3 * p.param3, sr) : 0.0f;
+    const bool lowCut = derived.lowCut;
+    const float lowCutCoef = derived.lowCutCoef;
     for (std::size_t k = 0; k < 2; ++k)
     {
         float x = path[k] * 0.25f;
@@ -71,7 +81,7 @@ void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSl
 
     if (p.param6 > 0.02f)
     {
-        s.reverbSpinPhase = advancePhase (s.reverbSpinPhase, 0.4f + 2.2f * p.param6, sr);
+        s.reverbSpinPhase = advancePhaseBy (s.reverbSpinPhase, derived.spinStep);
         const float k = 0.18f * p.param6 * fastSin (kTwoPi * s.reverbSpinPhase);
         const float a = path[0], b = path[1];
         path[0] = a + k * b;

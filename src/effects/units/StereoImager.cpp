@@ -13,8 +13,17 @@ void processStereoImager (float& left, float& right, const FXUnitParams& p, Sing
 {
     const float dryL = left, dryR = right;
 
-    const float crossoverHz = clampSafe (60.0f * std::pow (41.6f, p.param3), 40.0f, 4000.0f);
-    const float coef = onePoleCoefficient (crossoverHz, sr);
+    auto& derived = s.coefficients.imager;
+    if (derived.inputs.changed (p.param3, p.param5, sr))
+    {
+        const float crossoverHz = clampSafe (60.0f * std::pow (41.6f, p.param3), 40.0f, 4000.0f);
+        derived.crossover = onePoleCoefficient (crossoverHz, sr);
+        const float rotation = (p.param5 - 0.5f) * 1.4137167f; // radians, +-81 degrees
+        derived.rotate = std::abs (rotation) > 0.005f;
+        derived.rotationCos = fastCos (rotation);
+        derived.rotationSin = fastSin (rotation);
+    }
+    const float coef = derived.crossover;
     s.imagerCrossover[0] += (dryL - s.imagerCrossover[0]) * coef;
     s.imagerCrossover[1] += (dryR - s.imagerCrossover[1]) * coef;
     const float lowL = s.imagerCrossover[0], lowR = s.imagerCrossover[1];
@@ -35,12 +44,11 @@ void processStereoImager (float& left, float& right, const FXUnitParams& p, Sing
     float outL = midLo + sideLo + midHi + sideHi;
     float outR = midLo - sideLo + midHi - sideHi;
 
-    const float rotation = (p.param5 - 0.5f) * 1.4137167f; // radians, +-81 degrees
-    if (std::abs (rotation) > 0.005f)
+    if (derived.rotate)
     {
-        const float c = fastCos (rotation), sn = fastSin (rotation);
-        const float l = outL * c - outR * sn;
-        outR = outL * sn + outR * c;
+        const float cs = derived.rotationCos, sn = derived.rotationSin;
+        const float l = outL * cs - outR * sn;
+        outR = outL * sn + outR * cs;
         outL = l;
     }
 
