@@ -22,9 +22,11 @@ float moved (float value)
     return value < 0.5f ? value + 0.3f : value - 0.3f;
 }
 
+// A low rate, so that the longest echo has been filled before anything changes and a change of
+// a delay time is heard within a short render.
 struct Surroundings
 {
-    float sampleRate = kSampleRate;
+    float sampleRate = 8000.0f;
     float bpm = 120.0f;
 };
 
@@ -53,7 +55,7 @@ const std::vector<Change>& everyInput()
         { "subMode2", [] (FXUnitParams& p, Surroundings&) { p.subMode2 = (p.subMode2 + 1) % 3; } },
         { "flag1", [] (FXUnitParams& p, Surroundings&) { p.flag1 = ! p.flag1; } },
         { "flag2", [] (FXUnitParams& p, Surroundings&) { p.flag2 = ! p.flag2; } },
-        { "sample rate", [] (FXUnitParams&, Surroundings& s) { s.sampleRate = 44100.0f; } },
+        { "sample rate", [] (FXUnitParams&, Surroundings& s) { s.sampleRate = 6000.0f; } },
         { "tempo", [] (FXUnitParams&, Surroundings& s) { s.bpm = 97.0f; } },
     };
     return changes;
@@ -80,7 +82,7 @@ std::vector<FXUnitParams> startingPoints (int type)
 // every sample, which is the same as working them out every time.
 struct FXUnitCoefficientsTest : ::testing::TestWithParam<int>
 {
-    static constexpr std::size_t kBefore = 96, kAfter = 160;
+    static constexpr std::size_t kBefore = 8192, kAfter = 512; // past the longest echo, 7040 samples
 
     std::unique_ptr<FXBusProcessor> kept = std::make_unique<FXBusProcessor>();
     std::unique_ptr<FXBusProcessor> fresh = std::make_unique<FXBusProcessor>();
