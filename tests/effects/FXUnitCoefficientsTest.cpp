@@ -94,6 +94,8 @@ struct FXUnitCoefficientsTest : ::testing::TestWithParam<int>
     {
         bus.resetToDefaultChain (0);
         bus.addUnitToChain ((FXUnitType) GetParam(), true);
+        kept->takeUnitMemory (0, (FXUnitType) GetParam());
+        fresh->takeUnitMemory (0, (FXUnitType) GetParam());
     }
 
     // Renders `in` from `start` for `count` samples through both; false at the first sample
