@@ -1,8 +1,9 @@
 // One voice's stereo filter: drive, the three feedback combs, two zero-delay SVF stages, dry/wet.
-#include "engine/SynthEnums.h"
 #include "engine/StereoMultiFilter.h"
 #include "engine/FastMath.h"
 #include "engine/SimdFloat.h"
+#include "engine/SynthEnums.h"
+#include "engine/VoiceFilterFormulas.h"
 
 #include <cmath>
 
@@ -17,7 +18,6 @@ namespace
     constexpr float kMaxCutoffHz = 20000.0f;
     constexpr float kMaxCutoffPerRate = 0.46f;
     constexpr float kMaxResonance = 0.96f;
-    constexpr float kDriveThreshold = 0.015f;
     constexpr int kMinCombDelay = 2;
     constexpr int kMaxCombDelay = 2044; // at the host rate; n + 1 samples back stay inside the line
     constexpr int kCombMask = StereoMultiFilter::kCombLength - 1;
@@ -45,20 +45,13 @@ namespace
         return fc < ceiling ? fc : ceiling;
     }
 
-    // The per-sample formulas below take one channel per lane: left in lane 0, right in lane 1 (the
+    // The per-sample formulas take one channel per lane: left in lane 0, right in lane 1 (the
     // other lanes carry zeros). Lane by lane they compute what one float at a time would.
     using Lanes = Float4;
 
     [[gnu::always_inline]] inline Lanes stereoLanes (float left, float right) noexcept
     {
         return Lanes { left, right, 0.0f, 0.0f };
-    }
-
-    [[gnu::always_inline]] inline Lanes driveInput (Lanes x, float drv) noexcept
-    {
-        if (! (drv > kDriveThreshold))
-            return x;
-        return fastTanh (x * (2.8f * drv + 1.0f)) / (1.45f * drv + 1.0f);
     }
 
     struct SvfCoefficients
@@ -75,78 +68,10 @@ namespace
         return { k, a1, a2, g * a2 };
     }
 
-    struct SvfOutputs
-    {
-        Lanes low, band, high;
-    };
-
-    // One trapezoidal state-variable stage; s1 and s2 are its two integrator states.
-    [[gnu::always_inline]] inline SvfOutputs runSvfStage (const SvfCoefficients& c, Lanes x, Lanes& s1,
-                                                           Lanes& s2) noexcept
-    {
-        const Lanes d = x - s2;
-        const Lanes band = c.a1 * s1 + c.a2 * d;
-        const Lanes low = s2 + c.a2 * s1 + c.a3 * d;
-        const Lanes high = x - c.k * band - low;
-        s1 = 2.0f * band - s1;
-        s2 = 2.0f * low - s2;
-        return { low, band, high };
-    }
-
-    bool saturatesIntoSecondStage (int model) noexcept
-    {
-        return model == (int) FilterModel::HowlLp || model == (int) FilterModel::Diode303
-               || model == (int) FilterModel::Ms35Lp;
-    }
-
-    // Soft clip between the stages, normalised so full scale maps to 0.85.
-    [[gnu::always_inline]] inline Lanes secondStageSaturation (Lanes low1, float fm) noexcept
-    {
-        const float q = 1.35f * fm + 1.15f;
-        return 0.85f * fastTanh (q * low1) / fastTanh (q);
-    }
-
-    // Low/band/high blend of the morphing models: fm 0 low, 0.5 band, 1 high.
-    [[gnu::always_inline]] inline Lanes morphOutput (const SvfOutputs& s1, float fm) noexcept
-    {
-        if (fm < 0.5f)
-            return (1.0f - 2.0f * fm) * s1.low + 2.0f * fm * s1.band;
-        const float m = 2.0f * (fm - 0.5f);
-        return m * s1.high + (1.0f - m) * s1.band;
-    }
-
-    [[gnu::always_inline]] inline Lanes modelOutput (int model, Lanes u, const SvfOutputs& s1, const SvfOutputs& s2,
-                                                     float res, float fm) noexcept
-    {
-        switch ((FilterModel) model)
-        {
-            case FilterModel::LadderLp6: return (s1.low + u) * 0.5f;
-            case FilterModel::LadderLp12:
-            case FilterModel::StateLp12:
-            case FilterModel::Ms35Lp: return s1.low;
-            case FilterModel::LadderLp18: return 0.35f * s1.low + 0.65f * s2.low;
-            case FilterModel::LadderLp24:
-            case FilterModel::StateLp24:
-            case FilterModel::Diode303: return s2.low;
-            case FilterModel::StateHp12: return s1.high;
-            case FilterModel::StateHp24: return s2.high;
-            case FilterModel::StateBp12: return s1.band;
-            case FilterModel::StateBp24: return s2.band;
-            case FilterModel::StatePeak: return 0.65f * (s1.low - s1.high + (1.1f * res + 0.8f) * s1.band);
-            case FilterModel::StateNotch:
-            case FilterModel::StagePhase: return 0.75f * (s1.low + s1.high);
-            case FilterModel::VowelI:
-            case FilterModel::VowelII: return 0.72f * (0.25f * s1.low + 1.1f * s1.band + 0.55f * s2.band);
-            case FilterModel::HowlLp: return 0.78f * fastTanh (1.25f * ((1.6f * fm + 0.6f) * s1.band + s1.low));
-            default: return morphOutput (s1, fm); // Hornet, TiltIsolator, ZeroDelaySvf, unknown values
-        }
-    }
-
-    bool isCombModel (int model) noexcept
-    {
-        return model == (int) FilterModel::ResoCombPlus || model == (int) FilterModel::ResoCombMinus
-               || model == (int) FilterModel::JetFlange;
-    }
+    static_assert (voice_filter::kNumModels == kNumFilterModels
+                   && voice_filter::ZeroDelaySvf == (int) FilterModel::ZeroDelaySvf
+                   && voice_filter::ResoCombPlus == (int) FilterModel::ResoCombPlus
+                   && voice_filter::Ms35Lp == (int) FilterModel::Ms35Lp);
 
     struct CombDelay
     {
@@ -167,21 +92,12 @@ namespace
         return { n, d - (float) n };
     }
 
-    // Reads the delayed sample, writes the new line value at writeIndex and returns the delayed sample.
-    // Reads the delayed sample of a line at writeIndex.
-    [[gnu::always_inline]] inline float readCombLine (const std::array<float, StereoMultiFilter::kCombLength>& line,
-                                                      int writeIndex, CombDelay delay) noexcept
+    // The delayed sample of a line at writeIndex.
+    [[gnu::always_inline]] inline float readCombLine (const float* line, int writeIndex, CombDelay delay) noexcept
     {
-        const float newer = line[(size_t) ((writeIndex - delay.whole) & kCombMask)];
-        const float older = line[(size_t) ((writeIndex - delay.whole - 1) & kCombMask)];
-        return (1.0f - delay.fraction) * newer + delay.fraction * older;
-    }
-
-    // Dry/wet blend. Only a wet and dry of opposite sign near the float limit can overflow here;
-    // such a sample comes out silent instead of infinite.
-    [[gnu::always_inline]] inline Lanes dryWet (Lanes dry, Lanes wetSignal, float wet) noexcept
-    {
-        return finiteOrZero (dry + (wetSignal - dry) * wet);
+        const float newer = line[(writeIndex - delay.whole) & kCombMask];
+        const float older = line[(writeIndex - delay.whole - 1) & kCombMask];
+        return voice_filter::combTap (newer, older, delay.fraction);
     }
 } // namespace
 
@@ -197,11 +113,23 @@ void StereoMultiFilter::processStereoRun (float* left, float* right, int count, 
                                           int note, float cutoffOctaves, float resMod, float driveMod,
                                           float fatMorphMod, float mixMod, float sampleRate, int rateFactor) noexcept
 {
+    const auto setup =
+        prepareRun (settings, note, cutoffOctaves, resMod, driveMod, fatMorphMod, mixMod, sampleRate, rateFactor);
+    processRun (setup, left, right, 1, count);
+}
+
+StereoMultiFilter::RunSetup StereoMultiFilter::prepareRun (const FilterUnitState& settings, int note,
+                                                           float cutoffOctaves, float resMod, float driveMod,
+                                                           float fatMorphMod, float mixMod, float sampleRate,
+                                                           int rateFactor) noexcept
+{
+    RunSetup setup;
     if (! settings.enabled)
-        return;
+        return setup;
     // Without a usable rate no coefficient means anything; leave the signal as it is.
     if (! (sampleRate > 0.0f) || ! std::isfinite (sampleRate))
-        return;
+        return setup;
+    setup.active = true;
 
     auto& cc = cutoffCache;
     if (! (cc.cutoffHz == settings.cutoffHz && cc.octaves == cutoffOctaves && cc.sampleRate == sampleRate
@@ -212,40 +140,23 @@ void StereoMultiFilter::processStereoRun (float* left, float* right, int count, 
     }
     const float fc = cc.fc;
     const float res = clampOr (settings.resonance + resMod, 0.0f, kMaxResonance, 0.0f);
-    const float drv = clampOr (settings.drive + driveMod, 0.0f, 1.0f, 0.0f);
-    const float fm = clampOr (settings.fatMorph + fatMorphMod, 0.0f, 1.0f, 0.0f);
-    const float wet = clampOr (settings.mix + mixMod, 0.0f, 1.0f, 1.0f);
-    const int model = settings.model;
+    setup.model = settings.model;
+    setup.res = res;
+    setup.drv = clampOr (settings.drive + driveMod, 0.0f, 1.0f, 0.0f);
+    setup.fm = clampOr (settings.fatMorph + fatMorphMod, 0.0f, 1.0f, 0.0f);
+    setup.wet = clampOr (settings.mix + mixMod, 0.0f, 1.0f, 1.0f);
 
-    if (isCombModel (model))
+    if (voice_filter::isCombModel (setup.model))
     {
         const auto delay =
             combDelayFor (fc, sampleRate, rateFactor >= 1 && rateFactor * kMaxCombDelay < kCombMask ? rateFactor : 1);
-        const bool negative = model == (int) FilterModel::ResoCombMinus;
-        const float feedback = negative ? -0.86f * res : 0.86f * res;
-        const float sign = negative ? -1.0f : 1.0f;
-        const float scale = 0.55f / (0.45f * res + 1.0f);
-
-        for (int i = 0; i < count; ++i)
-        {
-            // Non-finite input is silenced so it cannot reach the integrators or the comb lines.
-            const Lanes x = finiteOrZero (stereoLanes (left[i], right[i]));
-            const Lanes u = driveInput (x, drv);
-
-            writeIndex &= kCombMask;
-            // A poisoned line value is dropped rather than fed back forever.
-            const Lanes y = finiteOrZero (stereoLanes (readCombLine (combL, writeIndex, delay),
-                                                       readCombLine (combR, writeIndex, delay)));
-            const Lanes written = fastTanh (y * feedback + u);
-            combL[(size_t) writeIndex] = written[0];
-            combR[(size_t) writeIndex] = written[1];
-            writeIndex = (writeIndex + 1) & kCombMask;
-
-            const Lanes out = dryWet (x, (u + sign * y) * scale, wet);
-            left[i] = out[0];
-            right[i] = out[1];
-        }
-        return;
+        const bool negative = setup.model == (int) FilterModel::ResoCombMinus;
+        setup.delayWhole = delay.whole;
+        setup.delayFraction = delay.fraction;
+        setup.feedback = negative ? -0.86f * res : 0.86f * res;
+        setup.sign = negative ? -1.0f : 1.0f;
+        setup.scale = 0.55f / (0.45f * res + 1.0f);
+        return setup;
     }
 
     auto& k = coefficientCache;
@@ -254,19 +165,66 @@ void StereoMultiFilter::processStereoRun (float* left, float* right, int count, 
         const auto made = makeSvfCoefficients (fc, sampleRate, res);
         k = { fc, res, sampleRate, made.k, made.a1, made.a2, made.a3 };
     }
-    const SvfCoefficients c { k.k, k.a1, k.a2, k.a3 };
-    const bool saturate = saturatesIntoSecondStage (model);
-    const float makeup = 0.62f * res + 1.0f; // resonance boosts the level; take it back
+    setup.k = k.k;
+    setup.a1 = k.a1;
+    setup.a2 = k.a2;
+    setup.a3 = k.a3;
+    setup.makeup = 0.62f * res + 1.0f; // resonance boosts the level; take it back
+    setup.saturate = voice_filter::saturatesIntoSecondStage (setup.model);
+    return setup;
+}
+
+void StereoMultiFilter::processRun (const RunSetup& setup, float* left, float* right, int stride, int count) noexcept
+{
+    using namespace voice_filter;
+    if (! setup.active)
+        return;
+    const float drv = setup.drv, fm = setup.fm, wet = setup.wet, res = setup.res;
+
+    if (isCombModel (setup.model))
+    {
+        const CombDelay delay { setup.delayWhole, setup.delayFraction };
+        for (int i = 0; i < count; ++i)
+        {
+            float& l = left[i * stride];
+            float& r = right[i * stride];
+            // Non-finite input is silenced so it cannot reach the integrators or the comb lines.
+            const Lanes x = finiteOrZero (stereoLanes (l, r));
+            const Lanes u = drivenInput (x, drv);
+
+            writeIndex &= kCombMask;
+            // A poisoned line value is dropped rather than fed back forever.
+            const Lanes y = finiteOrZero (stereoLanes (readCombLine (combL.data(), writeIndex, delay),
+                                                       readCombLine (combR.data(), writeIndex, delay)));
+            const Lanes written = combFeedback (y, u, setup.feedback);
+            combL[(size_t) writeIndex] = written[0];
+            combR[(size_t) writeIndex] = written[1];
+            writeIndex = (writeIndex + 1) & kCombMask;
+
+            const Lanes out = dryWet (x, combOutput (u, y, setup.sign, setup.scale), wet);
+            l = out[0];
+            r = out[1];
+        }
+        return;
+    }
+
+    const bool saturate = setup.saturate;
+    const float satQ = saturationSlope (fm), satNorm = fastTanh (satQ);
+    const int model = setup.model;
 
     Lanes s1 = stereoLanes (s1L, s1R), s2 = stereoLanes (s2L, s2R);
     Lanes t1 = stereoLanes (t1L, t1R), t2 = stereoLanes (t2L, t2R);
     for (int i = 0; i < count; ++i)
     {
-        const Lanes x = finiteOrZero (stereoLanes (left[i], right[i]));
-        const Lanes u = driveInput (x, drv);
+        float& l = left[i * stride];
+        float& r = right[i * stride];
+        const Lanes x = finiteOrZero (stereoLanes (l, r));
+        const Lanes u = drivenInput (x, drv);
 
-        const auto first = runSvfStage (c, u, s1, s2);
-        const auto second = runSvfStage (c, saturate ? secondStageSaturation (first.low, fm) : first.low, t1, t2);
+        const auto first = runSvfStage (setup.k, setup.a1, setup.a2, setup.a3, u, s1, s2);
+        const auto second =
+            runSvfStage (setup.k, setup.a1, setup.a2, setup.a3,
+                         saturate ? secondStageSaturation (first.low, satQ, satNorm) : first.low, t1, t2);
         Lanes y = modelOutput (model, u, first, second, res, fm);
 
         // Only overflow from enormous input or state poisoned from outside can get here; start over
@@ -278,9 +236,9 @@ void StereoMultiFilter::processStereoRun (float* left, float* right, int count, 
             y = finiteOrZero (y);
         }
 
-        const Lanes out = dryWet (x, y / makeup, wet);
-        left[i] = out[0];
-        right[i] = out[1];
+        const Lanes out = dryWet (x, y / setup.makeup, wet);
+        l = out[0];
+        r = out[1];
     }
     s1L = s1[0];
     s1R = s1[1];

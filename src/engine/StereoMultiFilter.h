@@ -30,6 +30,26 @@ public:
 
     void reset() noexcept;
 
+    // What a run of samples works with, worked out from the settings, the voice's note and the
+    // modulation; the cutoff and stage coefficients come from this filter's caches.
+    struct RunSetup
+    {
+        bool active = false; // enabled, with a usable rate
+        int model = 0;
+        float res = 0, drv = 0, fm = 0, wet = 1;
+        // The comb models: delay in whole samples and the older tap's weight, feedback, output sign and scale.
+        int delayWhole = 0;
+        float delayFraction = 0, feedback = 0, sign = 1, scale = 1;
+        // The others: stage coefficients, the level taken back after resonance, saturation between the stages.
+        float k = 0, a1 = 0, a2 = 0, a3 = 0, makeup = 1;
+        bool saturate = false;
+    };
+    RunSetup prepareRun (const FilterUnitState& settings, int note, float cutoffOctaves, float resMod, float driveMod,
+                         float fatMorphMod, float mixMod, float sampleRate, int rateFactor) noexcept;
+
+    // A prepared run of `count` samples in place; sample i of a channel is at left[i * stride].
+    void processRun (const RunSetup& setup, float* left, float* right, int stride, int count) noexcept;
+
     // State-variable stage 1 integrators (left s1, s2, right s1, s2), then stage 2.
     float s1L = 0, s2L = 0, s1R = 0, s2R = 0;
     float t1L = 0, t2L = 0, t1R = 0, t2R = 0;

@@ -406,6 +406,10 @@ private:
     SourceRun stepSources {}; // one voice's sources at a time
     std::array<std::array<float, kMaxVoiceRun>, kNumVoices> stepEnvelopeLevels {};
     std::array<int, kNumVoices> stepRenderedSamples {};
+    // Each voice's input to filter 1 and filter 2 over a run; a filter that is on takes them all at
+    // once, in place, after every voice has rendered its sources. A filter that is off passes its
+    // input on as each voice renders, through the first voice's slot.
+    std::array<std::array<std::array<StereoPair, kMaxVoiceRun>, kNumVoices>, kNumFilters> voiceFilterInputs {};
     std::array<float, kMaxVoiceRun> stepPolyphonyGains {};
     std::array<EffectiveUnitParams, kNumFXBuses> effectiveUnits {};
     // The chain length each bus's effective records were last built for (all of them at first).

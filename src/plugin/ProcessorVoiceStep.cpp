@@ -5,7 +5,7 @@
 
 #include "engine/FilterPostStage.h"
 #include "engine/OutputStage.h"
-
+#include "engine/VoiceFilterBank.h"
 
 namespace Brimlark
 {
@@ -40,28 +40,17 @@ template <int Capacity>
             addPlannedSends (buses[j], out[(size_t) j], plan);
 }
 
-// One voice filter and its post stage over a run of samples; a disabled filter leaves them as they are.
-template <int Capacity, int Factor>
-void runVoiceFilter (StereoMultiFilter& filter, const FilterUnitState& settings,
-                     const VoiceEngineModulation::Filter& mod, int note, float sampleRate, StereoPair* samples,
-                     int count) noexcept
+// Every voice's filter over its run at once, then each voice's post stage; `jobs` are in voice order.
+void runVoiceFilters (VoiceFilterJob* jobs, int numJobs, const FilterUnitState& settings,
+                      const VoiceEngineModulation::Filter& mod, float sampleRate, int factor) noexcept
 {
-    if (! settings.enabled)
-        return;
-    std::array<float, Capacity> left, right;
-    for (int j = 0; j < count; ++j)
-    {
-        left[(size_t) j] = samples[j].left;
-        right[(size_t) j] = samples[j].right;
-    }
-    filter.processStereoRun (left.data(), right.data(), count, settings, note, mod.cutoffOctaves, mod.res, mod.drive,
-                             mod.contour, mod.blend, sampleRate, Factor);
+    for (int n = 0; n < numJobs; ++n)
+        jobs[n].mod = { mod.cutoffOctaves, mod.res, mod.drive, mod.contour, mod.blend };
+    runVoiceFilterBank (jobs, numJobs, settings, sampleRate, factor);
     const FilterPostStage post (settings, mod.pan, mod.gain);
-    for (int j = 0; j < count; ++j)
-    {
-        samples[j] = { left[(size_t) j], right[(size_t) j] };
-        post.apply (samples[j].left, samples[j].right);
-    }
+    for (int n = 0; post.active && n < numJobs; ++n)
+        for (int j = 0; j < jobs[n].count; ++j)
+            post.apply (jobs[n].samples[j].left, jobs[n].samples[j].right);
 }
 } // namespace
 
@@ -165,10 +154,19 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
     sums.clear (numSamples * Factor, stepFilterRuns, { stepFilterRuns[0] && keep1, stepFilterRuns[1] && keep2 },
                 playedChannels);
 
+    // A filter that is on runs once every voice has rendered its sources into its own input, all
+    // voices together; filter 2 waits too when filter 1 feeds it. Each voice's output then adds to
+    // the sums in voice order, as it would voice by voice.
+    const bool through1 = runs1 && ! direct1, through2 = runs2;
+    const bool deferred1 = through1 && filters[0].enabled;
+    const bool deferred2 = through2 && (filters[1].enabled || (deferred1 && filter1FeedsFilter2));
+    std::array<VoiceFilterJob, kNumVoices> jobs1, jobs2;
+    int numJobs1 = 0, numJobs2 = 0;
+
     // Scratch for one voice at a time. StereoPair and RouteWeights zero themselves when made, so
     // these are made once here; each voice clears the part it uses.
     std::array<float, Capacity> pitches, gains;
-    std::array<StereoPair, Capacity> filter1In, filter2In, out;
+    std::array<StereoPair, Capacity> out;
     std::array<RouteWeights, Capacity> weights1, weights2;
 
     for (size_t v = 0; v < (size_t) kNumVoices; ++v)
@@ -178,6 +176,8 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
         if (hostRendered == 0)
             continue;
         const int rendered = hostRendered * Factor;
+        auto& filter1In = voiceFilterInputs[0][deferred1 ? v : 0];
+        auto& filter2In = voiceFilterInputs[1][deferred2 ? v : 0];
 
         const float voiceGain = velocityGain (voice.velocity);
         const bool gliding = voice.currentPitch != voice.targetPitch;
@@ -274,42 +274,32 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
                 route (filter1In, weights1, plan);
         }
 
-        // A disabled filter passes its input unchanged, with no post stage.
-        const bool through1 = runs1 && ! direct1, through2 = runs2;
-        markStage (stageTally, RenderStage::Other);
-        if (through1)
-            runVoiceFilter<Capacity, Factor> (voice.filter1, filters[0], voiceModulation.filters[0], voice.note, sr,
-                                      filter1In.data(), rendered);
-        markStage (stageTally, RenderStage::Filters);
+        // The weights do not depend on what the filters make of the samples: they are summed now.
         for (int j = 0; through1 && j < rendered; ++j)
         {
             const auto i = (size_t) j;
             if (filter1FeedsFilter2)
             {
-                filter2In[i].add (filter1In[i]);
                 if (keep2)
                     weights2[i].add (weights1[i]);
             }
-            else
-            {
-                sums.filter1[i].add (filter1In[i]);
-                if (keep1)
-                    sums.weights1[i].add (weights1[i]);
-            }
+            else if (keep1)
+                sums.weights1[i].add (weights1[i]);
         }
+        for (int j = 0; through2 && keep2 && j < rendered; ++j)
+            sums.weights2[(size_t) j].add (weights2[(size_t) j]);
 
-        markStage (stageTally, RenderStage::Other);
-        if (through2)
-            runVoiceFilter<Capacity, Factor> (voice.filter2, filters[1], voiceModulation.filters[1], voice.note, sr,
-                                      filter2In.data(), rendered);
-        markStage (stageTally, RenderStage::Filters);
-        for (int j = 0; through2 && j < rendered; ++j)
-        {
-            const auto i = (size_t) j;
-            sums.filter2[i].add (filter2In[i]);
-            if (keep2)
-                sums.weights2[i].add (weights2[i]);
-        }
+        // A disabled filter passes its input unchanged, with no post stage.
+        if (deferred1)
+            jobs1[(size_t) numJobs1++] = { &voice.filter1, filter1In.data(), rendered, voice.note, {} };
+        else
+            for (int j = 0; through1 && j < rendered; ++j)
+                (filter1FeedsFilter2 ? filter2In : sums.filter1)[(size_t) j].add (filter1In[(size_t) j]);
+        if (deferred2)
+            jobs2[(size_t) numJobs2++] = { &voice.filter2, filter2In.data(), rendered, voice.note, {} };
+        else
+            for (int j = 0; through2 && j < rendered; ++j)
+                sums.filter2[(size_t) j].add (filter2In[(size_t) j]);
 
         // The noise panel's play head follows the voice that rendered last.
         if (noise.enabled && rendered - 1 >= noiseShownSample)
@@ -317,6 +307,30 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
             noiseShownSample = rendered - 1;
             noisePlayPosition = voice.noisePosition;
         }
+    }
+
+    if (deferred1)
+    {
+        markStage (stageTally, RenderStage::Other);
+        runVoiceFilters (jobs1.data(), numJobs1, filters[0], voiceModulation.filters[0], sr, Factor);
+        markStage (stageTally, RenderStage::Filters);
+        for (int n = 0; n < numJobs1; ++n)
+        {
+            const auto& job = jobs1[(size_t) n];
+            // Filter 1 feeding filter 2 has every voice's filter 2 waiting, in the same order.
+            auto* into = filter1FeedsFilter2 ? jobs2[(size_t) n].samples : sums.filter1.data();
+            for (int j = 0; j < job.count; ++j)
+                into[j].add (job.samples[j]);
+        }
+    }
+    if (deferred2)
+    {
+        markStage (stageTally, RenderStage::Other);
+        runVoiceFilters (jobs2.data(), numJobs2, filters[1], voiceModulation.filters[1], sr, Factor);
+        markStage (stageTally, RenderStage::Filters);
+        for (int n = 0; n < numJobs2; ++n)
+            for (int j = 0; j < jobs2[(size_t) n].count; ++j)
+                sums.filter2[(size_t) j].add (jobs2[(size_t) n].samples[j]);
     }
 
     // A channel that is not played kept its sums at zero, which leave its peak as it is.

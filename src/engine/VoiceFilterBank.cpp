@@ -1,0 +1,208 @@
+// The voice filter bank: groups voices, gathers their coefficients and states into lanes, runs the
+// two-voice loops here or the four-voice ones of the AVX2 build, and hands the states back.
+#include "engine/VoiceFilterBank.h"
+
+#include "engine/CpuFeatures.h"
+#include "engine/FastMath.h"
+#include "engine/VoiceFilterBankKernel.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Brimlark
+{
+
+// In VoiceFilterBankAvx2.cpp.
+void runVoiceFilterLanesEight (VoiceFilterLanes& group) noexcept;
+
+namespace
+{
+using RunSetup = StereoMultiFilter::RunSetup;
+static_assert (sizeof (StereoPair) == 2 * sizeof (float), "a voice's samples are read as left, right pairs");
+
+constexpr int kLineMask = StereoMultiFilter::kCombLength - 1;
+
+// Where `line` lies from `base`, in floats, when a lane index reaches it.
+bool lineOffsetFrom (const float* base, const float* line, int& offset) noexcept
+{
+    const auto bytes = (std::intptr_t) line - (std::intptr_t) base;
+    constexpr std::intptr_t reach = (std::intptr_t) 1 << 30;
+    if (bytes % (std::intptr_t) sizeof (float) != 0 || bytes <= -reach || bytes >= reach)
+        return false;
+    offset = (int) (bytes / (std::intptr_t) sizeof (float));
+    return true;
+}
+
+struct PendingVoice
+{
+    const VoiceFilterJob* job;
+    RunSetup setup;
+};
+
+void runAlone (const PendingVoice& voice) noexcept
+{
+    auto* samples = voice.job->samples;
+    voice.job->filter->processRun (voice.setup, &samples[0].left, &samples[0].right, 2, voice.job->count);
+}
+
+void setPair (float* lanes, int v, float value) noexcept
+{
+    lanes[2 * v] = value;
+    lanes[2 * v + 1] = value;
+}
+void setPair (int* lanes, int v, int value) noexcept
+{
+    lanes[2 * v] = value;
+    lanes[2 * v + 1] = value;
+}
+
+// Runs 2 to `width` voices of equal length and model through the loops `width` voices wide.
+void runGroup (const PendingVoice* voices, int numVoices, int width) noexcept
+{
+    VoiceFilterLanes g;
+    g.voices = numVoices;
+    g.count = voices[0].job->count;
+    g.model = voices[0].setup.model;
+    g.saturate = voices[0].setup.saturate;
+    g.sign = voices[0].setup.sign;
+    g.lineMask = kLineMask;
+    g.lineBase = voices[0].job->filter->combL.data();
+    for (int v = 0; v < width; ++v)
+    {
+        // Padding lanes repeat the first voice.
+        const auto& voice = voices[v < numVoices ? v : 0];
+        const auto& s = voice.setup;
+        auto& f = *voice.job->filter;
+        g.samples[v] = &voice.job->samples[0].left;
+        setPair (g.res, v, s.res);
+        setPair (g.fm, v, s.fm);
+        setPair (g.wet, v, s.wet);
+        const bool drives = s.drv > voice_filter::kDriveThreshold;
+        g.anyDrive = g.anyDrive || drives;
+        setPair (g.driveOn, v, drives ? -1 : 0);
+        setPair (g.driveGain, v, voice_filter::driveGain (s.drv));
+        setPair (g.driveDivisor, v, voice_filter::driveDivisor (s.drv));
+        setPair (g.k, v, s.k);
+        setPair (g.a1, v, s.a1);
+        setPair (g.a2, v, s.a2);
+        setPair (g.a3, v, s.a3);
+        setPair (g.makeup, v, s.makeup);
+        const float q = voice_filter::saturationSlope (s.fm);
+        setPair (g.satQ, v, q);
+        setPair (g.satNorm, v, fastTanh (q));
+        g.s1[2 * v] = f.s1L, g.s1[2 * v + 1] = f.s1R;
+        g.s2[2 * v] = f.s2L, g.s2[2 * v + 1] = f.s2R;
+        g.t1[2 * v] = f.t1L, g.t1[2 * v + 1] = f.t1R;
+        g.t2[2 * v] = f.t2L, g.t2[2 * v + 1] = f.t2R;
+        // The caller has checked that every line is in reach.
+        lineOffsetFrom (g.lineBase, f.combL.data(), g.lineOffset[2 * v]);
+        lineOffsetFrom (g.lineBase, f.combR.data(), g.lineOffset[2 * v + 1]);
+        setPair (g.writeIndex, v, f.writeIndex);
+        setPair (g.delayWhole, v, s.delayWhole);
+        setPair (g.delayFraction, v, s.delayFraction);
+        setPair (g.feedback, v, s.feedback);
+        setPair (g.scale, v, s.scale);
+    }
+
+    if (width == 4)
+        runVoiceFilterLanesEight (g);
+    else
+        voice_filter::runLanes<Float4> (g);
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto& f = *voices[v].job->filter;
+        f.s1L = g.s1[2 * v], f.s1R = g.s1[2 * v + 1];
+        f.s2L = g.s2[2 * v], f.s2R = g.s2[2 * v + 1];
+        f.t1L = g.t1[2 * v], f.t1R = g.t1[2 * v + 1];
+        f.t2L = g.t2[2 * v], f.t2R = g.t2[2 * v + 1];
+        f.writeIndex = g.writeIndex[2 * v];
+    }
+}
+
+// Voices wait here until a group is full, then run together.
+class Grouper
+{
+public:
+    explicit Grouper (int groupWidth) noexcept : width (groupWidth) {}
+
+    void add (const VoiceFilterJob& job, const RunSetup& setup) noexcept
+    {
+        if (size > 0 && ! fits (job))
+            flush();
+        if (size == 0 && ! inReach (job, job))
+        {
+            runAlone ({ &job, setup }); // its lines lie where no lane index reaches
+            return;
+        }
+        if (size < (int) pending.size()) // always: a full group has already run
+            pending[(size_t) size++] = { &job, setup };
+        if (size >= width)
+            flush();
+    }
+
+    void flush() noexcept
+    {
+        if (size == 1)
+            runAlone (pending[0]);
+        else if (size > 1)
+            runGroup (pending.data(), size, width);
+        size = 0;
+    }
+
+private:
+    static bool inReach (const VoiceFilterJob& first, const VoiceFilterJob& job) noexcept
+    {
+        int offset = 0;
+        const float* base = first.filter->combL.data();
+        return lineOffsetFrom (base, job.filter->combL.data(), offset)
+               && lineOffsetFrom (base, job.filter->combR.data(), offset)
+               && lineOffsetFrom (base, job.filter->combR.data() + kLineMask, offset);
+    }
+
+    bool fits (const VoiceFilterJob& job) const noexcept
+    {
+        return job.count == pending[0].job->count && inReach (*pending[0].job, job);
+    }
+
+    int width;
+    int size = 0;
+    std::array<PendingVoice, VoiceFilterLanes::kMaxVoices> pending {};
+};
+
+} // namespace
+
+void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const FilterUnitState& settings,
+                                  float sampleRate, int rateFactor, int voicesPerGroup) noexcept
+{
+    if (! settings.enabled || numJobs <= 0)
+        return;
+    const int width = voicesPerGroup >= 4 && processorHasAvx2() ? 4 : 2;
+    // Most voices render the whole run; the few whose envelope ended inside it group apart.
+    int longest = 0;
+    for (int i = 0; i < numJobs; ++i)
+        longest = jobs[i].count > longest ? jobs[i].count : longest;
+
+    Grouper grouper (width);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < numJobs; ++i)
+        {
+            const auto& job = jobs[i];
+            if (job.count <= 0 || (job.count == longest) != (pass == 0))
+                continue;
+            const auto& m = job.mod;
+            const auto setup = job.filter->prepareRun (settings, job.note, m.cutoffOctaves, m.res, m.drive, m.fatMorph,
+                                                       m.mix, sampleRate, rateFactor);
+            if (setup.active)
+                grouper.add (job, setup);
+        }
+    grouper.flush();
+}
+
+void runVoiceFilterBank (const VoiceFilterJob* jobs, int numJobs, const FilterUnitState& settings, float sampleRate,
+                         int rateFactor) noexcept
+{
+    runVoiceFilterBankWithWidth (jobs, numJobs, settings, sampleRate, rateFactor, processorHasAvx2() ? 4 : 2);
+}
+
+} // namespace Brimlark
