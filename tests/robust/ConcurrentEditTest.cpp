@@ -243,7 +243,8 @@ TEST_F (ConcurrentEditTest, RecordsEditedFromASecondThreadWhileTheFirstRenders)
     juce::Random r (7);
     int badBlocks = 0;
     juce::AudioBuffer<float> buffer (2, kBlock);
-    for (int block = 0; block < kBlocks; ++block)
+    // However fast the blocks render, they go on until the edits have overlapped them.
+    for (int block = 0; block < kBlocks || (edits.load() <= kBlocks && block < 50 * kBlocks); ++block)
     {
         auto midi = randomNotes (r);
         processor->processBlock (buffer, midi);
