@@ -91,6 +91,9 @@ TEST (BlockLoopOutput, MeterAndScopeFollowEverySample)
         auto p = std::make_unique<BrimlarkAudioProcessor>();
         p->setRateAndBufferSizeDetails (48000.0, 512);
         p->prepareToPlay (48000.0, 512);
+        // Fixed start phases: with random ones the chord's peak, and so whether it reaches the
+        // clipper, changes from run to run.
+        p->seedRandomGenerators (2024);
         p->global.masterGain = masterGain;
         p->oscs[1].enabled = p->oscs[2].enabled = p->sub.enabled = true;
         juce::MidiBuffer midi;
