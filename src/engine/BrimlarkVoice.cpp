@@ -2,14 +2,16 @@
 // state of the sub, noise and main oscillators, with the per-sample source renderer.
 #include "engine/BrimlarkVoice.h"
 
-#include "engine/SimdFloat.h"
-#include "engine/UnisonCopies.h"
-#include "engine/UnisonCopiesKernel.h"
+#include "engine/EngineModeCopies.h"
+#include "engine/EngineModes.h"
 #include "engine/FrameRead.h"
 #include "engine/NoiseOscillator.h"
 #include "engine/OscillatorMath.h"
 #include "engine/PhaseWarp.h"
+#include "engine/SimdFloat.h"
 #include "engine/SynthEnums.h"
+#include "engine/UnisonCopies.h"
+#include "engine/UnisonCopiesKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,18 +27,6 @@ constexpr int kWarpSubFm = 23;
 
 // The largest random start-phase draw, so r * randPhase + phase never reaches a full cycle more.
 constexpr float kMaxPhaseDraw = 0.9999999f;
-
-// The bilinear read of WavetableBank::sample at a spot of a frame pair.
-template <typename V>
-V bilinearRead (const float* lower, const float* upper, float weight, const FrameSpot<V>& spot) noexcept
-{
-    const auto next = nextFrameIndex (spot.index);
-    const V lower0 = gatherLanes (lower, spot.index), lower1 = gatherLanes (lower, next);
-    const V upper0 = gatherLanes (upper, spot.index), upper1 = gatherLanes (upper, next);
-    const V a = lower0 + (lower1 - lower0) * spot.fraction;
-    const V b = upper0 + (upper1 - upper0) * spot.fraction;
-    return a + (b - a) * weight;
-}
 
 } // namespace
 
@@ -506,6 +496,10 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, OscRun& run, const Main
 
         if (osc.mode == (int) OscEngineMode::Wavetable)
             readWavetableCopies (bank, osc.bank, prepared.position, phases.data(), samples.data(), count);
+        else if (bank.getNumTables() > 0)
+            renderEngineModeCopies (
+                prepareEngineModeJob (osc, bank, prepared.position, time, velocity, pitch, partials), phases.data(),
+                samples.data(), count, SimdWidth::Best);
         else
             for (int i = 0; i < count; ++i)
                 samples[(size_t) i] = evaluateEngineModeSample (osc, bank, prepared.position, phases[(size_t) i], time,

@@ -139,6 +139,81 @@ float spectralModeSample (const MainOscState& osc, const WavetableBank& bank, fl
     return fastTanh (1.15f * (mix * l + 0.22f * n + (1.0f - mix) * sum / partials.norm));
 }
 
+namespace
+{
+EngineFramePair framesAt (const TableData& table, float position) noexcept
+{
+    const FrameChoice frames = framesForPosition (position);
+    return { table.frame (frames.lower), table.frame (frames.upper), frames.weight };
+}
+} // namespace
+
+EngineModeJob prepareEngineModeJob (const MainOscState& osc, const WavetableBank& bank, float a, float t, float v,
+                                    float pitch, const SpectralPartials& partials) noexcept
+{
+    // As evaluateEngineModeSample: a NaN position reads as 0.
+    if (a != a)
+        a = 0.0f;
+    const TableData& table = bank.table (osc.bank);
+    EngineModeJob job;
+    job.position = a;
+    job.spectralMorph = osc.spectralMorph;
+    job.grainSize = osc.grainSize;
+    job.spectralTilt = osc.spectralTilt;
+    const float gd = osc.grainDensity, gs = osc.grainSize;
+    // The shared values below are worked out as the one-copy formulas above work them out.
+    switch (osc.mode)
+    {
+        case 1:
+        {
+            job.mode = 1;
+            const float vs = clampOr ((1.0f - gd) * 0.78f + gd * v, 0.15f, 1.0f, 0.15f);
+            const float e = std::exp (-9.5f * t);
+            const float k = clampOr ((pitch - 60.0f) / 36.0f, -1.0f, 1.0f, 0.0f);
+            job.zone = vs;
+            job.decay = e;
+            job.key = k;
+            job.frames[0] = framesAt (table, clampUnit ((0.35f * vs + 0.28f) * e + a + 0.18f * vs + 0.1f * k));
+            break;
+        }
+        case 2:
+        {
+            job.mode = 2;
+            const float c = fastCos ((2.4f * gd + 0.2f) * kTwoPi * t);
+            const float depth = (0.92f * gs + 0.08f) * (1.0f - c) * 0.5f;
+            job.depth = depth;
+            job.frames[0] = framesAt (table, clampUnit ((1.0f - 0.6f * a) * depth + a));
+            job.sourceAudio = table.hasSourceAudio ? table.sourceAudio.data() : nullptr;
+            break;
+        }
+        case 3:
+        {
+            job.mode = 3;
+            const float j = 0.42f * osc.randPhase + 0.08f;
+            job.grainRatio = 5.25f * gd + 1.25f;
+            job.grainDrift = (1.85f * gd + 0.35f) * t;
+            job.grainWidth = 0.84f * gs + 0.16f;
+            job.frames[0] = framesAt (table, clampUnit (a + 0.5f * j * fastSin (3.1f * job.grainDrift)));
+            job.frames[1] = framesAt (table, clampUnit (a + j));
+            job.frames[2] = framesAt (table, clampUnit (a - j));
+            break;
+        }
+        default:
+        {
+            job.mode = 4;
+            const float sm = osc.spectralMorph;
+            job.secondHarmonic = std::round (3.0f * sm) + 1.0f;
+            job.partialRatio = partials.ratio.data();
+            job.partialAmplitude = partials.amplitude.data();
+            job.partialNorm = partials.norm;
+            job.frames[0] = framesAt (table, a);
+            job.frames[1] = framesAt (table, clampUnit (a + 0.18f));
+            break;
+        }
+    }
+    return job;
+}
+
 float evaluateEngineModeSample (const MainOscState& osc, const WavetableBank& bank, float position, float phase,
                                 float time, float velocity, float pitch, const SpectralPartials& partials) noexcept
 {

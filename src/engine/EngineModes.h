@@ -1,6 +1,7 @@
 // The five engine modes of a main oscillator: how one copy turns position and phase into a sample.
 #pragma once
 
+#include "engine/EngineModeCopies.h"
 #include "engine/MainOscState.h"
 #include "wavetables/WavetableBank.h"
 
@@ -9,8 +10,6 @@
 
 namespace Brimlark
 {
-
-constexpr int kSpectralPartials = 10;
 
 // The spectral mode's partial frequencies (multiples of the cycle) and amplitudes depend only on
 // the MRPH and TILT settings; a caller playing many copies builds them once per setting change.
@@ -43,6 +42,12 @@ float granularModeSample (const MainOscState& osc, const WavetableBank& bank, fl
                           float time) noexcept;
 float spectralModeSample (const MainOscState& osc, const WavetableBank& bank, float position, float phase,
                           const SpectralPartials& partials) noexcept;
+
+// What every copy of `osc` shares in one sample of its engine mode (not Wavetable): the values
+// the one-copy formulas work out from time, velocity and pitch, and the frames they read. The bank
+// must hold a table; `partials` must be current for `osc` in the spectral mode and outlive the job.
+EngineModeJob prepareEngineModeJob (const MainOscState& osc, const WavetableBank& bank, float position, float time,
+                                    float velocity, float pitch, const SpectralPartials& partials) noexcept;
 
 // Linear read of a table's source audio at g (cycles through the 16384 samples, wrapping).
 float readSourceAudio (const TableData& table, float g) noexcept;

@@ -36,5 +36,18 @@ template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOf (V phase) noexcept
 // The next sample's index, wrapping at the end of the frame.
 template <typename I> BRIMLARK_SIMD I nextFrameIndex (I index) noexcept { return (index + 1) & (kSamplesPerFrame - 1); }
 
+// The bilinear read of WavetableBank::sample at a spot of a frame pair: the same operations in the
+// same order, so every lane rounds as the one-copy read does.
+template <typename V>
+BRIMLARK_SIMD V bilinearRead (const float* lower, const float* upper, float weight, const FrameSpot<V>& spot) noexcept
+{
+    const auto next = nextFrameIndex (spot.index);
+    const V lower0 = gatherLanes (lower, spot.index), lower1 = gatherLanes (lower, next);
+    const V upper0 = gatherLanes (upper, spot.index), upper1 = gatherLanes (upper, next);
+    const V a = lower0 + (lower1 - lower0) * spot.fraction;
+    const V b = upper0 + (upper1 - upper0) * spot.fraction;
+    return a + (b - a) * weight;
+}
+
 } // namespace BRIMLARK_SIMD_TARGET
 } // namespace Brimlark

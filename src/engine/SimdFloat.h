@@ -120,5 +120,31 @@ template <typename V> BRIMLARK_SIMD V floorOf (V x) noexcept
 // NaN and the infinities read as 0.
 template <typename V> BRIMLARK_SIMD V finiteOrZero (V x) noexcept { return select (isFiniteMask (x), x, V {}); }
 
+// |magnitude| with the sign bit of `sign`, as std::copysign.
+BRIMLARK_SIMD float copySignOf (float magnitude, float sign) noexcept
+{
+    return __builtin_copysignf (magnitude, sign);
+}
+BRIMLARK_SIMD Float4 copySignOf (Float4 magnitude, Float4 sign) noexcept
+{
+    return (Float4) (((Int4) magnitude & 0x7fffffff) | ((Int4) sign & (int) 0x80000000));
+}
+#ifdef __AVX2__
+BRIMLARK_SIMD Float8 copySignOf (Float8 magnitude, Float8 sign) noexcept
+{
+    return (Float8) (((Int8) magnitude & 0x7fffffff) | ((Int8) sign & (int) 0x80000000));
+}
+#endif
+
+// std::fmod (x, 1.0f) for float or a vector: the fraction of x with x's sign (a zero too), NaN for
+// NaN and the infinities. The subtraction is exact, as fmod is.
+template <typename V> BRIMLARK_SIMD V fmodByOne (V x) noexcept
+{
+    const auto hasFraction = absOf (x) < kLargestFractionalFloat;
+    const V safe = select (hasFraction, x, V {});
+    const V fraction = copySignOf (safe - toFloat (truncateToInt (safe)), x);
+    return select (isFiniteMask (x), fraction, x - x);
+}
+
 } // namespace BRIMLARK_SIMD_TARGET
 } // namespace Brimlark

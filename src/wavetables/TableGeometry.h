@@ -6,5 +6,7 @@ namespace Brimlark
 
 constexpr int kFramesPerTable = 64;
 constexpr int kSamplesPerFrame = 2048; // a power of two: reads wrap with a mask
+// A table's source audio (of an imported sample), also a power of two for wrapping reads.
+constexpr int kSourceAudioLength = 16384;
 
 } // namespace Brimlark

@@ -14,7 +14,6 @@
 namespace Brimlark
 {
 
-constexpr int kSourceAudioLength = 16384;
 constexpr int kNoiseLength = 32768;
 constexpr int kNoiseCount = 12;
 // Room reserved before the factory tables are built; appends past it are refused so the

@@ -1,0 +1,147 @@
+// The engine-mode formulas for any lane count, each lane a copy: EngineModeCopies.cpp builds them
+// for one and four lanes, EngineModeCopiesAvx2.cpp for eight. They repeat the one-copy formulas
+// of EngineModes.cpp operation for operation (the values shared by the copies come worked out in
+// the job), so a lane gives what the one-copy formula gives. Nothing from the framework is
+// included, so the AVX2 build shares no inline code with the rest of the plug-in.
+#pragma once
+
+#include "engine/EngineModeCopies.h"
+#include "engine/FastMath.h"
+#include "engine/FrameRead.h"
+#include "engine/SimdFloat.h"
+#include "wavetables/TableGeometry.h"
+
+namespace Brimlark
+{
+inline namespace BRIMLARK_SIMD_TARGET
+{
+
+namespace engine_lanes
+{
+constexpr float kTwoPi = 6.28318530717959f;
+constexpr float kPi = 3.14159265358979f;
+
+// WavetableBank::sample at one of the job's positions.
+template <typename V> BRIMLARK_SIMD V readTable (const EngineFramePair& pair, V phase) noexcept
+{
+    return bilinearRead (pair.lower, pair.upper, pair.weight, frameSpotOf (phase));
+}
+
+// wrapPhase: the fraction of a cycle, 0 for a phase that is not a finite number.
+template <typename V> BRIMLARK_SIMD V wrapPhaseOf (V p) noexcept
+{
+    const V finite = finiteOrZero (p);
+    const V wrapped = finite - floorOf (finite);
+    return select (wrapped < 1.0f, wrapped, V {});
+}
+
+// readSourceAudio: a linear read of the source audio at g cycles through it.
+template <typename V> BRIMLARK_SIMD V readSourceAudio (const float* audio, V g) noexcept
+{
+    constexpr int mask = kSourceAudioLength - 1;
+    const V x = (float) kSourceAudioLength * wrapPhaseOf (g);
+    const V whole = floorOf (x);
+    const V f = x - whole;
+    const auto i0 = truncateToInt (whole) & mask;
+    const auto i1 = (i0 + 1) & mask;
+    const V a = gatherLanes (audio, i0);
+    return a + (gatherLanes (audio, i1) - a) * f;
+}
+
+// The raised-cosine grain window over 0 <= u <= 1, silent outside.
+template <typename V> BRIMLARK_SIMD V grainWindow (V g, float width) noexcept
+{
+    const V u = g / width;
+    return select ((u >= 0.0f) & (u <= 1.0f), 0.5f * (1.0f - fastCos (kTwoPi * u)), V {});
+}
+
+template <typename V> BRIMLARK_SIMD V multisample (const EngineModeJob& job, V p) noexcept
+{
+    const float gs = job.grainSize, vs = job.zone, e = job.decay, k = job.key;
+    const V s = readTable (job.frames[0], p);
+
+    const V w = kTwoPi * p;
+    const V body = 0.62f * (0.45f + 0.45f * gs)
+                   * (((1.0f - 0.35f * k) * 0.28f * gs + 0.18f) * fastSin (3.0f * w + 0.55f)
+                      + (0.32f + 0.35f * gs) * fastSin (2.0f * w + 0.25f) + fastSin (w));
+    const V attack = (0.38f * fastSin (4.0f * w + 0.3f) + 0.24f * fastSin (7.0f * w)) * e * (0.45f + 0.55f * vs);
+    return fastTanh (1.18f * (body + (1.0f - 0.55f * gs) * s + attack));
+}
+
+template <typename V> BRIMLARK_SIMD V sample (const EngineModeJob& job, V p) noexcept
+{
+    const float ft = job.spectralTilt, depth = job.depth, a = job.position;
+    const V q = fmodByOne ((2.2f * ft + 0.65f) * p);
+    const V window = fastSin (kPi * p);
+    const V s = readTable (job.frames[0], q);
+    if (job.sourceAudio != nullptr)
+    {
+        const V r = readSourceAudio (job.sourceAudio, 0.25f * depth + a + p / 16.0f);
+        return (0.35f * r + 0.65f * s) * (0.35f + 0.65f * window);
+    }
+    return (0.3f + 0.7f * window) * s;
+}
+
+template <typename V> BRIMLARK_SIMD V granular (const EngineModeJob& job, V p) noexcept
+{
+    const float ratio = job.grainRatio, drift = job.grainDrift, width = job.grainWidth;
+    const V g1 = fmodByOne (ratio * p + drift);
+    const V g2 = fmodByOne (1.19f * ratio * p - 0.73f * drift + 0.333f);
+    const V g3 = fmodByOne (0.83f * ratio * p + 1.31f * drift + 0.667f);
+    return 0.58f
+           * (grainWindow (g1, width) * readTable (job.frames[0], g1)
+              + grainWindow (g2, width) * readTable (job.frames[1], g2)
+              + grainWindow (g3, width) * readTable (job.frames[2], g3));
+}
+
+template <typename V> BRIMLARK_SIMD V spectral (const EngineModeJob& job, V p) noexcept
+{
+    const float sm = job.spectralMorph, a = job.position;
+    const V l = readTable (job.frames[0], p);
+    const V n = readTable (job.frames[1], fmodByOne (job.secondHarmonic * p));
+
+    V sum {};
+    for (int i = 0; i < kSpectralPartials; ++i)
+    {
+        const float k = (float) (i + 1);
+        sum += job.partialAmplitude[i] * fastSin (job.partialRatio[i] * kTwoPi * p + 0.35f * k * k * sm + k * a);
+    }
+
+    const float mix = 0.42f * (1.0f - 0.45f * sm);
+    return fastTanh (1.15f * (mix * l + 0.22f * n + (1.0f - mix) * sum / job.partialNorm));
+}
+} // namespace engine_lanes
+
+// One sample of the job's mode for each lane's phase; a phase that is not a finite number reads 0.
+template <typename V> BRIMLARK_SIMD V engineModeLanes (const EngineModeJob& job, V phase) noexcept
+{
+    const V p = finiteOrZero (phase);
+    switch (job.mode)
+    {
+        case 1:
+            return engine_lanes::multisample (job, p);
+        case 2:
+            return engine_lanes::sample (job, p);
+        case 3:
+            return engine_lanes::granular (job, p);
+        default:
+            return engine_lanes::spectral (job, p);
+    }
+}
+
+// engineModeLanes over `count` phases, V lanes at a time and four at a time for what is left (the
+// arrays hold whole groups of four).
+template <typename V>
+BRIMLARK_SIMD void engineModeCopies (const EngineModeJob& job, const float* phases, float* samples, int count) noexcept
+{
+    constexpr int width = (int) (sizeof (V) / sizeof (float));
+    const int lanes = (count + 3) / 4 * 4;
+    int i = 0;
+    for (; i + width <= lanes; i += width)
+        storeLanes (samples + i, engineModeLanes (job, loadLanes<V> (phases + i)));
+    for (; i < lanes; i += 4)
+        storeLanes (samples + i, engineModeLanes (job, loadLanes<Float4> (phases + i)));
+}
+
+} // namespace BRIMLARK_SIMD_TARGET
+} // namespace Brimlark
