@@ -328,7 +328,7 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
                                   const float* voicePitches, bool pitchHolds, int count, const WavetableBank& bank,
                                   float sampleRate, float tuningHz, SourceChannelRun& out) noexcept
 {
-    if (! prepared.fusedWavetable || ! pitchHolds)
+    if (! (prepared.fusedWavetable || prepared.engineCopies) || ! pitchHolds)
     {
         for (int j = 0; j < count; ++j)
         {
@@ -345,7 +345,8 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     const float pitch = prepared.pitchBase + voicePitches[0] + prepared.coarse + prepared.pitchMod;
     // The clock adds one sample at a time, as every other engine reads it, four to a loop turn; in
     // locals, as the member would be stored and the step reloaded on every sample.
-    float time = oscTime[o];
+    const float startTime = oscTime[o];
+    float time = startTime;
     const float secondsPerSample = run.secondsPerSample;
     int ticked = 0;
     for (; ticked + 4 <= count; ticked += 4)
@@ -375,8 +376,12 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
                                                             neighbour.mono[(size_t) j]));
         return mod.data();
     };
-    renderWavetableCopyRun (job, count, modulator (mod1, prepared.mode1), modulator (mod2, prepared.mode2), left.data(),
-                            right.data());
+    if (prepared.engineCopies)
+        renderEngineModeRun (oscIndex, osc, prepared, bank, pitch, startTime, count, modulator (mod1, prepared.mode1),
+                             modulator (mod2, prepared.mode2), left.data(), right.data());
+    else
+        renderWavetableCopyRun (job, count, modulator (mod1, prepared.mode1), modulator (mod2, prepared.mode2),
+                                left.data(), right.data());
     const float scale = run.outputScale;
     for (int j = 0; j < count; ++j)
     {
@@ -388,6 +393,46 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
         out.mono[i] = (l + r) * 0.5f;
     }
     oscOutput[o] = out.mono[(size_t) count - 1];
+}
+
+const SpectralPartials& BrimlarkVoice::currentPartials (int oscIndex, const MainOscState& osc) noexcept
+{
+    SpectralPartials& partials = spectralPartials[(size_t) oscIndex];
+    if (! (partials.spectralMorph == osc.spectralMorph && partials.spectralTilt == osc.spectralTilt))
+        partials = makeSpectralPartials (osc.spectralMorph, osc.spectralTilt);
+    return partials;
+}
+
+void BrimlarkVoice::renderEngineModeRun (int oscIndex, const MainOscState& osc, const PreparedOscillator& prepared,
+                                         const WavetableBank& bank, float pitch, float startTime, int count,
+                                         const float* mod1, const float* mod2, float* left, float* right) noexcept
+{
+    const OscRun& run = oscRuns[(size_t) oscIndex];
+    const SpectralPartials& partials = currentPartials (oscIndex, osc);
+    if (playsSpectral (osc.mode))
+    {
+        // Nothing of the spectral job moves with time: one for the run.
+        const EngineModeJob job =
+            prepareEngineModeJob (osc, bank, prepared.position, startTime, velocity, pitch, partials);
+        for (int start = 0; start < count; start += kMaxEngineModeRun)
+            renderEngineModeCopyRun (run.job, &job, 0, std::min (kMaxEngineModeRun, count - start), mod1 + start,
+                                     mod2 + start, left + start, right + start);
+        return;
+    }
+    // The other modes' jobs follow the clock, which adds one sample at a time as renderMainOsc's does.
+    float time = startTime;
+    std::array<EngineModeJob, kMaxEngineModeRun> jobs;
+    for (int start = 0; start < count; start += kMaxEngineModeRun)
+    {
+        const int pass = std::min (kMaxEngineModeRun, count - start);
+        for (int s = 0; s < pass; ++s)
+        {
+            time += run.secondsPerSample;
+            jobs[(size_t) s] = prepareEngineModeJob (osc, bank, prepared.position, time, velocity, pitch, partials);
+        }
+        renderEngineModeCopyRun (run.job, jobs.data(), 1, pass, mod1 + start, mod2 + start, left + start,
+                                 right + start);
+    }
 }
 
 const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& layout, float baseFrequency,
@@ -468,6 +513,16 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, OscRun& run, const Main
         sumLeft = sums.left;
         sumRight = sums.right;
     }
+    else if (prepared.engineCopies)
+    {
+        // The other engines through the same stages, as a run of one sample so a run of many
+        // gives the same sums.
+        run.job.steps = steps;
+        const float mod1 = finiteOrZero (cross1), mod2 = finiteOrZero (cross2);
+        const EngineModeJob job = prepareEngineModeJob (osc, bank, prepared.position, oscTime[o], velocity, pitch,
+                                                        currentPartials (oscIndex, osc));
+        renderEngineModeCopyRun (run.job, &job, 0, 1, &mod1, &mod2, &sumLeft, &sumRight);
+    }
     else
     {
         const UnisonLayout& layout = *prepared.layout;
@@ -496,10 +551,6 @@ SourceSample BrimlarkVoice::renderMainOsc (int oscIndex, OscRun& run, const Main
 
         if (osc.mode == (int) OscEngineMode::Wavetable)
             readWavetableCopies (bank, osc.bank, prepared.position, phases.data(), samples.data(), count);
-        else if (bank.getNumTables() > 0)
-            renderEngineModeCopies (
-                prepareEngineModeJob (osc, bank, prepared.position, time, velocity, pitch, partials), phases.data(),
-                samples.data(), count, SimdWidth::Best);
         else
             for (int i = 0; i < count; ++i)
                 samples[(size_t) i] = evaluateEngineModeSample (osc, bank, prepared.position, phases[(size_t) i], time,

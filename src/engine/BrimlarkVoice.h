@@ -200,6 +200,15 @@ private:
                                 float noiseMod, float subMod, float neighbourMod, float voicePitch,
                                 const WavetableBank& bank, float sampleRate, float tuningHz) noexcept;
 
+    // `count` samples of an oscillator in an engine mode other than Wavetable from `startTime` (the
+    // clock before the run's first sample): the unison copies run as groups through its formula.
+    void renderEngineModeRun (int oscIndex, const MainOscState& osc, const PreparedOscillator& prepared,
+                              const WavetableBank& bank, float pitch, float startTime, int count, const float* mod1,
+                              const float* mod2, float* left, float* right) noexcept;
+
+    // The spectral partials for oscillator `oscIndex`'s settings, rebuilt when they changed.
+    const SpectralPartials& currentPartials (int oscIndex, const MainOscState& osc) noexcept;
+
     // Each oscillator's phase steps for stepFrequency at stepSampleRate with the ratios of
     // stepLayout at stepRevision; stale whenever one of them changes.
     struct UnisonSteps

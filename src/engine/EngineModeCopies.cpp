@@ -11,6 +11,9 @@ namespace Brimlark
 // Built in EngineModeCopiesAvx2.cpp with AVX2 enabled.
 void renderEngineModeCopiesEightLanes (const EngineModeJob& job, const float* phases, float* samples,
                                        int count) noexcept;
+void renderEngineModeCopyRunEightLanes (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride,
+                                        int count, const float* mod1, const float* mod2, float* left,
+                                        float* right) noexcept;
 
 namespace
 {
@@ -31,6 +34,18 @@ void renderEngineModeCopies (const EngineModeJob& job, const float* phases, floa
 float renderEngineModeCopy (const EngineModeJob& job, float phase) noexcept
 {
     return engineModeLanes (job, phase);
+}
+
+void renderEngineModeCopyRun (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride, int count,
+                              const float* mod1, const float* mod2, float* left, float* right, SimdWidth width) noexcept
+{
+    count = count < kMaxEngineModeRun ? count : kMaxEngineModeRun;
+    if (copies.count == 1)
+        engineModeCopyRun<float> (copies, jobs, jobStride, count, mod1, mod2, left, right);
+    else if (width == SimdWidth::Best && kHasAvx2 && copies.count > 4)
+        renderEngineModeCopyRunEightLanes (copies, jobs, jobStride, count, mod1, mod2, left, right);
+    else
+        engineModeCopyRun<Float4> (copies, jobs, jobStride, count, mod1, mod2, left, right);
 }
 
 } // namespace Brimlark

@@ -52,4 +52,21 @@ void renderEngineModeCopies (const EngineModeJob& job, const float* phases, floa
 // The same for one copy.
 float renderEngineModeCopy (const EngineModeJob& job, float phase) noexcept;
 
+// Whether an engine mode plays as spectral, the one mode whose job holds for any time.
+inline bool playsSpectral (int mode) noexcept
+{
+    return mode < 1 || mode > 3;
+}
+
+// The most samples renderEngineModeCopyRun takes in one call.
+constexpr int kMaxEngineModeRun = 8;
+
+// renderWavetableCopyRun for an engine mode: `count` samples (at most kMaxEngineModeRun) of the
+// copies of `copies` (its frame unused), sample s evaluated with jobs[s * jobStride] (a stride of
+// 0 holds one job for the run). The warp stages run around the mode's formula as they do around
+// the table read.
+void renderEngineModeCopyRun (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride, int count,
+                              const float* mod1, const float* mod2, float* left, float* right,
+                              SimdWidth width = SimdWidth::Best) noexcept;
+
 } // namespace Brimlark

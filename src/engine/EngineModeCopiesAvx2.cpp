@@ -16,4 +16,11 @@ void renderEngineModeCopiesEightLanes (const EngineModeJob& job, const float* ph
     engineModeCopies<Float8> (job, phases, samples, count);
 }
 
+void renderEngineModeCopyRunEightLanes (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride,
+                                        int count, const float* mod1, const float* mod2, float* left,
+                                        float* right) noexcept
+{
+    engineModeCopyRun<Float8> (copies, jobs, jobStride, count, mod1, mod2, left, right);
+}
+
 } // namespace Brimlark

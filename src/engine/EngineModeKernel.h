@@ -9,6 +9,7 @@
 #include "engine/FastMath.h"
 #include "engine/FrameRead.h"
 #include "engine/SimdFloat.h"
+#include "engine/UnisonCopiesKernel.h"
 #include "wavetables/TableGeometry.h"
 
 namespace Brimlark
@@ -141,6 +142,18 @@ BRIMLARK_SIMD void engineModeCopies (const EngineModeJob& job, const float* phas
         storeLanes (samples + i, engineModeLanes (job, loadLanes<V> (phases + i)));
     for (; i < lanes; i += 4)
         storeLanes (samples + i, engineModeLanes (job, loadLanes<Float4> (phases + i)));
+}
+
+// renderCopyRun with the engine mode's formula in place of the table read.
+template <typename V>
+BRIMLARK_SIMD void engineModeCopyRun (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride, int count,
+                                      const float* mod1, const float* mod2, float* left, float* right) noexcept
+{
+    static_assert (kMaxEngineModeRun <= kCopyRunPass);
+    renderCopyRunWith<V> (
+        copies, count, mod1, mod2, left, right, [ jobs, jobStride ](int s, V phase) __attribute__ ((always_inline)) {
+            return engineModeLanes (jobs[s * jobStride], phase);
+        });
 }
 
 } // namespace BRIMLARK_SIMD_TARGET

@@ -121,6 +121,7 @@ PreparedOscillator prepareOscillator (const MainOscState& osc, const OscModulati
     p.layout = &layout;
 
     p.fusedWavetable = osc.mode == (int) OscEngineMode::Wavetable && bank.getNumTables() > 0;
+    p.engineCopies = osc.mode != (int) OscEngineMode::Wavetable && bank.getNumTables() > 0;
     if (p.fusedWavetable)
         p.frame = mixedFrameFor (framePairAt (bank, osc.bank, p.position), bank.getContentGeneration(), mixed);
     return p;

@@ -87,6 +87,7 @@ struct PreparedOscillator
     int count = 1;
     const UnisonLayout* layout = nullptr;
     bool fusedWavetable = false; // wavetable engine with a table to read: the fused copy kernel runs
+    bool engineCopies = false;   // another engine with a table to read: the copies run as a group
     const float* frame = nullptr; // the position's frame pair mixed into one (see MixedFrame)
     BandSource band;              // filled only when the voices render above the host rate
 };

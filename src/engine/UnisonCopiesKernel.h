@@ -181,10 +181,10 @@ constexpr int kCopyRunPass = 8;
 
 // renderCopies for a run of up to kCopyRunPass samples, each with its own modulators: each group of
 // copies runs its stages over the whole run, and every sample's sums add the groups in the same
-// order as renderCopies does.
-template <typename V>
-BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
-                                  float* right) noexcept
+// order as renderCopies does. `read (s, phase)` gives sample s of a group at its final phases.
+template <typename V, typename Read>
+BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                                      float* left, float* right, Read&& read) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
     count = count < kCopyRunPass ? count : kCopyRunPass;
@@ -204,7 +204,7 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
             phaseStageRun (job.mode2, job.amount2, phases, count, mod2);
 
         for (int s = 0; s < count; ++s)
-            samples[s] = readFramePair (job, phases[s]);
+            samples[s] = read (s, phases[s]);
 
         // Both output stages see the final phase.
         if (job.outputStage1)
@@ -221,6 +221,16 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
     }
     for (int s = 0; s < count; ++s)
         sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
+}
+
+// renderCopyRunWith reading the job's frame.
+template <typename V>
+BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                                  float* left, float* right) noexcept
+{
+    renderCopyRunWith<V> (
+        job, count, mod1, mod2, left,
+        right, [&job](int, V phase) __attribute__ ((always_inline)) { return readFramePair (job, phase); });
 }
 
 // renderCopyRun for a single copy without warp stages (the init sound), for up to kMaxCopyRun

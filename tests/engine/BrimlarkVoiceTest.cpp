@@ -2,6 +2,7 @@
 // (pitch measured from the output, unison stereo spread, cross-modulation wiring).
 #include "engine/BrimlarkVoice.h"
 
+#include "engine/OscillatorMath.h"
 #include "engine/PhaseWarp.h"
 #include "engine/WarpMode.h"
 
@@ -410,6 +411,95 @@ TEST_F (BrimlarkVoiceTest, AStepOfSourcesMatchesSampleBySampleRendering)
         }
         EXPECT_NE (inSteps.oscOutput[0], 0.0f) << c.name;
     }
+}
+
+// The engine modes other than Wavetable run their unison copies as groups, in runs and sample by
+// sample; each copy must still take its phase stages, the mode's formula and its output stages in
+// that order, as the one-copy functions compute them.
+TEST_F (BrimlarkVoiceTest, EngineModeCopiesFollowTheOneCopyStages)
+{
+    struct Warp
+    {
+        int mode1;
+        float amount1;
+        int mode2;
+        float amount2;
+        const char* name;
+    };
+    const Warp warps[] = {
+        { (int) WarpMode::Off, 0.0f, (int) WarpMode::Off, 0.0f, "no warp" },
+        { (int) WarpMode::HardSync, 0.6f, (int) WarpMode::Off, 0.0f, "phase stage" },
+        { (int) WarpMode::Off, 0.0f, (int) WarpMode::WaveFold, 0.5f, "output stage" },
+        { (int) WarpMode::WindowSync, 0.4f, (int) WarpMode::PinchPlus, 0.7f, "stages in both slots" },
+    };
+    for (const int mode : { 1, 2, 3, 4 })
+        for (const int unison : { 1, 3, 8, 16 })
+            for (const Warp& warp : warps)
+                for (const bool glide : { false, true })
+                {
+                    MainOscState& osc = oscs[0];
+                    osc.mode = mode;
+                    osc.unison = unison;
+                    osc.detune = 0.4f;
+                    osc.randPhase = 1.0f;
+                    osc.wtPos = 0.3f;
+                    osc.warp1Mode = warp.mode1;
+                    osc.warp1Amt = warp.amount1;
+                    osc.warp2Mode = warp.mode2;
+                    osc.warp2Amt = warp.amount2;
+                    const auto prepared = prepareSources (oscs, sub, noise, mod, testBank(), layouts, mixedFrames);
+                    const PreparedOscillator& p = prepared.osc[0];
+                    const UnisonLayout& layout = layouts[0];
+
+                    voice.reset();
+                    voice.random.setSeed (3);
+                    voice.triggerNote (60, 0.8f, false, 0.0f, oscs);
+                    auto phases = voice.unisonPhase[0];
+                    float time = voice.oscTime[0];
+
+                    // Runs of one and of many samples; a gliding pitch renders sample by sample.
+                    int rendered = 0;
+                    for (const int runLength : { 1, 13, 8, 1, 5, 21 })
+                    {
+                        std::array<float, kMaxSourceRun> pitches;
+                        for (int j = 0; j < runLength; ++j)
+                            pitches[(size_t) j] = glide ? 60.0f + 0.05f * (float) (rendered + j) : 60.0f;
+                        SourceRun block;
+                        voice.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), runLength, testBank(),
+                                                kRate, tuningHz, block);
+                        for (int j = 0; j < runLength; ++j)
+                        {
+                            const float pitch = p.pitchBase + pitches[(size_t) j] + p.coarse + p.pitchMod;
+                            const float frequency = pitchToFrequency (tuningHz, pitch);
+                            time += 1.0f / kRate;
+                            float left = 0.0f, right = 0.0f;
+                            for (int c = 0; c < p.count; ++c)
+                            {
+                                const auto i = (size_t) c;
+                                phases[i] = advancePhase (phases[i],
+                                                          cycleIncrement (frequency * layout.frequencyRatio[i], kRate));
+                                float phase = warpPhaseStage (warp.mode1, warp.amount1, phases[i], 0.0f);
+                                phase = warpPhaseStage (warp.mode2, warp.amount2, phase, 0.0f);
+                                float sample = evaluateEngineModeSample (osc, testBank(), p.position, phase, time,
+                                                                         voice.velocity, pitch);
+                                sample = warpOutputStage (warp.mode1, warp.amount1, phase, sample, 0.0f);
+                                sample = warpOutputStage (warp.mode2, warp.amount2, phase, sample, 0.0f);
+                                left += sample * layout.gainLeft[i];
+                                right += sample * layout.gainRight[i];
+                            }
+                            const float scale = BrimlarkVoice::kOscOutputScale * p.level;
+                            const auto got = block[1].at (j);
+                            ASSERT_NEAR (got.left, scale * left, 1e-4f)
+                                << "mode " << mode << ", " << unison << " copies, " << warp.name << ", glide " << glide
+                                << ", sample " << rendered + j;
+                            ASSERT_NEAR (got.right, scale * right, 1e-4f)
+                                << "mode " << mode << ", " << unison << " copies, " << warp.name << ", glide " << glide
+                                << ", sample " << rendered + j;
+                        }
+                        rendered += runLength;
+                    }
+                    EXPECT_NE (voice.oscOutput[0], 0.0f);
+                }
 }
 
 // A caller that plays only some channels gets those, and every channel a warp hears is still
