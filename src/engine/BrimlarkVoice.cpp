@@ -376,7 +376,7 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
                                                             neighbour.mono[(size_t) j]));
         return mod.data();
     };
-    if (prepared.engineCopies)
+    if (prepared.engineCopies) [[unlikely]]
         renderEngineModeRun (oscIndex, osc, prepared, bank, pitch, startTime, count, modulator (mod1, prepared.mode1),
                              modulator (mod2, prepared.mode2), left.data(), right.data());
     else

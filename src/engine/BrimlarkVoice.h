@@ -202,9 +202,11 @@ private:
 
     // `count` samples of an oscillator in an engine mode other than Wavetable from `startTime` (the
     // clock before the run's first sample): the unison copies run as groups through its formula.
-    void renderEngineModeRun (int oscIndex, const MainOscState& osc, const PreparedOscillator& prepared,
-                              const WavetableBank& bank, float pitch, float startTime, int count, const float* mod1,
-                              const float* mod2, float* left, float* right) noexcept;
+    // Out of line, so the wavetable run around its call keeps its registers.
+    [[gnu::noinline]] void renderEngineModeRun (int oscIndex, const MainOscState& osc,
+                                                const PreparedOscillator& prepared, const WavetableBank& bank,
+                                                float pitch, float startTime, int count, const float* mod1,
+                                                const float* mod2, float* left, float* right) noexcept;
 
     // The spectral partials for oscillator `oscIndex`'s settings, rebuilt when they changed.
     const SpectralPartials& currentPartials (int oscIndex, const MainOscState& osc) noexcept;
