@@ -158,6 +158,9 @@ TEST (BlockLoopRuns, SeveralStepsAtOnceSoundAsOneStepAtATime)
         p.oscs[0].warp1Mode = (int) WarpMode::SkewPlus;
         p.oscs[0].warp1Amt = 0.3f;
         p.oscs[1].enabled = true;
+        // An engine whose formula follows the note's clock, its copies in groups.
+        p.oscs[1].mode = (int) OscEngineMode::Granular;
+        p.oscs[1].unison = 3;
         p.sub.enabled = true;
         p.noise.enabled = true;
         p.setChannelRouteDest (kChannelOscB, (int) RouteDest::Filter1And2);
