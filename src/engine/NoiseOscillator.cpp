@@ -5,6 +5,8 @@
 #include "engine/OscillatorMath.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Brimlark
 {
@@ -45,15 +47,37 @@ float noiseStep (float transposeSemis, float sampleRate, SemitoneRatioMemo& tran
     return transposeRatio (transposeSemis) / (float) kNoiseLength * kNoiseNativeRate / rate;
 }
 
-float readNoise (const NoiseSampleData& data, float position) noexcept
+namespace
 {
-    const float x = (float) kNoiseLength * wrapPhase (position);
-    const float whole = std::floor (x);
+// std::floor for a positive x below 2^23, where dropping the fraction gives the same; anything
+// else takes std::floor.
+[[gnu::always_inline]] inline float floorOf (float x) noexcept
+{
+    return x > 0.0f && x < 8388608.0f ? (float) (int) x : std::floor (x);
+}
+
+// wrapPhase, quicker where the phase is positive and below 2^23.
+[[gnu::always_inline]] inline float wrapPositive (float p) noexcept
+{
+    return p > 0.0f && p < 8388608.0f ? p - (float) (int) p : wrapPhase (p);
+}
+
+[[gnu::always_inline]] inline float readAt (const NoiseSampleData& data, float position) noexcept
+{
+    // A position inside the loop wraps to itself.
+    const float x = (float) kNoiseLength * (position > 0.0f && position < 1.0f ? position : wrapPhase (position));
+    const float whole = floorOf (x);
     const float f = x - whole;
     const int i0 = (int) whole & kNoiseMask;
     const int i1 = (i0 + 1) & kNoiseMask;
     const float a = data.samples[(size_t) i0];
     return a + (data.samples[(size_t) i1] - a) * f;
+}
+} // namespace
+
+float readNoise (const NoiseSampleData& data, float position) noexcept
+{
+    return readAt (data, position);
 }
 
 float oneShotFade (float position) noexcept
@@ -63,25 +87,176 @@ float oneShotFade (float position) noexcept
     return clampUnit ((1.0f - position) / (1.0f - kOneShotFadeStart));
 }
 
-float colourNoise (int type, float s, float white, std::array<float, 3>& pink, float& brown) noexcept
+namespace
+{
+// The colourings one type at a time, shared by colourNoise and the looped run.
+enum class Colour
+{
+    none,
+    whiteMix,
+    pink,
+    brown
+};
+
+constexpr Colour colourOf (int type) noexcept
 {
     switch (type)
     {
-        case 1: // "White Nse"
-            return 0.82f * s + 0.18f * white;
-        case 2: // "Pink Nse", "Tape Hiss", "Air Breath": a three-pole economy pink filter
+        case 1:
+            return Colour::whiteMix; // "White Nse"
+        case 2:                      // "Pink Nse", "Tape Hiss", "Air Breath"
         case 5:
         case 7:
-            pink[0] = 0.99765f * pink[0] + 0.099046f * white;
-            pink[1] = 0.963f * pink[1] + 0.2965164f * white;
-            pink[2] = 0.57f * pink[2] + 1.0526913f * white;
-            return 0.85f * s + 0.03f * (pink[0] + pink[1] + pink[2] + 0.1848f * white);
-        case 3: // "Brown Nse": a leaky, bounded random walk
-            brown = clampOr ((0.04f * white + brown) * 0.985f, -1.0f, 1.0f, 0.0f);
-            return 0.86f * s + 0.14f * brown;
+            return Colour::pink;
+        case 3:
+            return Colour::brown; // "Brown Nse"
         default:
-            return s;
+            return Colour::none;
     }
+}
+
+template <Colour kind>
+[[gnu::always_inline]] inline float colour (float s, float white, float& pink0, float& pink1, float& pink2,
+                                            float& brown) noexcept
+{
+    if constexpr (kind == Colour::whiteMix)
+        return 0.82f * s + 0.18f * white;
+    else if constexpr (kind == Colour::pink)
+    {
+        // A three-pole economy pink filter.
+        pink0 = 0.99765f * pink0 + 0.099046f * white;
+        pink1 = 0.963f * pink1 + 0.2965164f * white;
+        pink2 = 0.57f * pink2 + 1.0526913f * white;
+        return 0.85f * s + 0.03f * (pink0 + pink1 + pink2 + 0.1848f * white);
+    }
+    else if constexpr (kind == Colour::brown)
+    {
+        // A leaky, bounded random walk.
+        brown = clampOr ((0.04f * white + brown) * 0.985f, -1.0f, 1.0f, 0.0f);
+        return 0.86f * s + 0.14f * brown;
+    }
+    else
+        return s;
+}
+
+// The looped noise over a run that starts unfinished. The state lives in locals through the
+// run: kept behind the run's references, every store to the output would count as a change
+// to it and reload it. The random values come in batches of the same numbers.
+template <Colour kind>
+void renderLoopedRun (const NoiseOscState& noise, const NoiseSampleData& data, NoiseRunState run,
+                      const float* voicePitches, int count, float level, float tuneMod, float sampleRate, SourcePan pan,
+                      SemitoneRatioMemo& transposeRatio, SourceRunOut out) noexcept
+{
+    constexpr int kBatch = 64;
+    float position = run.position;
+    float pink0 = run.pinkState[0], pink1 = run.pinkState[1], pink2 = run.pinkState[2];
+    float brown = run.brownState;
+    float stepPitch = voicePitches[0];
+    float step = noiseStep (noiseTransposeSemis (noise, tuneMod, stepPitch), sampleRate, transposeRatio);
+    float* const left = out.left;
+    float* const right = out.right;
+    float* const mono = out.mono;
+    for (int start = 0; start < count; start += kBatch)
+    {
+        const int n = count - start < kBatch ? count - start : kBatch;
+        std::array<float, kBatch> draws;
+        if constexpr (kind != Colour::none)
+            nextFloats (run.random, draws.data(), n);
+        for (int j = start; j < start + n; ++j)
+        {
+            if (voicePitches[j] != stepPitch)
+            {
+                stepPitch = voicePitches[j];
+                step = noiseStep (noiseTransposeSemis (noise, tuneMod, stepPitch), sampleRate, transposeRatio);
+            }
+            float s = readAt (data, position);
+            position = wrapPositive (position + step);
+            if constexpr (kind != Colour::none)
+            {
+                const float white = 2.0f * draws[(size_t) (j - start)] - 1.0f;
+                s = colour<kind> (s, white, pink0, pink1, pink2, brown);
+            }
+            const float m = kNoiseOutputScale * s * level;
+            left[j] = m * pan.left;
+            right[j] = m * pan.right;
+            mono[j] = m;
+        }
+        // The uncoloured types still draw one value a sample.
+        if constexpr (kind == Colour::none)
+            skipFloats (run.random, n);
+    }
+    run.position = position;
+    run.pinkState = { pink0, pink1, pink2 };
+    run.brownState = brown;
+}
+} // namespace
+
+void nextFloats (juce::Random& random, float* out, int count) noexcept
+{
+    // juce::Random's generator: seed' = (seed * a + 11) mod 2^48, each value the seed's bits 16-47.
+    // Four seeds ahead are each one multiply and add away from the current one, so a batch does
+    // not wait on a chain of multiplies.
+    constexpr std::uint64_t mask = (std::uint64_t (1) << 48) - 1;
+    constexpr std::uint64_t a1 = 0x5deece66dull, c1 = 11;
+    constexpr std::uint64_t a2 = a1 * a1, c2 = a1 * c1 + c1;
+    constexpr std::uint64_t a3 = a2 * a1, c3 = a1 * c2 + c1;
+    constexpr std::uint64_t a4 = a3 * a1, c4 = a1 * c3 + c1;
+    const auto toFloat = [] (std::uint64_t seed) noexcept
+    {
+        const auto result = static_cast<float> (static_cast<std::uint32_t> (seed >> 16))
+                            / (static_cast<float> (std::numeric_limits<std::uint32_t>::max()) + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    };
+    std::uint64_t seed = (std::uint64_t) random.getSeed();
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        out[j] = toFloat ((seed * a1 + c1) & mask);
+        out[j + 1] = toFloat ((seed * a2 + c2) & mask);
+        out[j + 2] = toFloat ((seed * a3 + c3) & mask);
+        seed = (seed * a4 + c4) & mask;
+        out[j + 3] = toFloat (seed);
+    }
+    for (; j < count; ++j)
+    {
+        seed = (seed * a1 + c1) & mask;
+        out[j] = toFloat (seed);
+    }
+    if (count > 0)
+        random.setSeed ((juce::int64) seed);
+}
+
+void skipFloats (juce::Random& random, int count) noexcept
+{
+    constexpr std::uint64_t mask = (std::uint64_t (1) << 48) - 1;
+    std::uint64_t a = 0x5deece66dull, c = 11; // one step
+    std::uint64_t seed = (std::uint64_t) random.getSeed();
+    // Jumps of 1, 2, 4, ... steps for the bits of count.
+    for (auto left = (unsigned) (count > 0 ? count : 0); left != 0; left >>= 1)
+    {
+        if ((left & 1u) != 0)
+            seed = (seed * a + c) & mask;
+        c = (a * c + c) & mask;
+        a = (a * a) & mask;
+    }
+    if (count > 0)
+        random.setSeed ((juce::int64) seed);
+}
+
+float colourNoise (int type, float s, float white, std::array<float, 3>& pink, float& brown) noexcept
+{
+    switch (colourOf (type))
+    {
+        case Colour::whiteMix:
+            return colour<Colour::whiteMix> (s, white, pink[0], pink[1], pink[2], brown);
+        case Colour::pink:
+            return colour<Colour::pink> (s, white, pink[0], pink[1], pink[2], brown);
+        case Colour::brown:
+            return colour<Colour::brown> (s, white, pink[0], pink[1], pink[2], brown);
+        case Colour::none:
+            break;
+    }
+    return s;
 }
 
 SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
@@ -106,51 +281,65 @@ void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, Nois
                      const float* voicePitches, int count, float levelMod, float tuneMod, float sampleRate,
                      SourcePan pan, SemitoneRatioMemo& transposeRatio, SourceRunOut out) noexcept
 {
+    if (count <= 0)
+        return;
     const NoiseSampleData& data = bank.noise (clampNoiseType (noise.type));
     const float level = sourceLevel (noise.level, levelMod);
-    // The step follows the pitch; it is worked out again only when the pitch moves.
-    float stepPitch = 0.0f, step = 0.0f;
-    bool haveStep = false;
+    // Only a note's start asks for a restart, so only the first sample of a run can take it.
+    if (run.restart)
+    {
+        run.restart = false;
+        run.finished = false;
+        run.position = noiseStartPosition (noise, run.random.nextFloat());
+    }
+    if (run.finished)
+    {
+        for (int j = 0; j < count; ++j)
+            out.set (j, {});
+        return;
+    }
 
+    if (! noise.oneShot)
+    {
+        switch (colourOf (noise.type))
+        {
+            case Colour::whiteMix:
+                return renderLoopedRun<Colour::whiteMix> (noise, data, run, voicePitches, count, level, tuneMod,
+                                                          sampleRate, pan, transposeRatio, out);
+            case Colour::pink:
+                return renderLoopedRun<Colour::pink> (noise, data, run, voicePitches, count, level, tuneMod, sampleRate,
+                                                      pan, transposeRatio, out);
+            case Colour::brown:
+                return renderLoopedRun<Colour::brown> (noise, data, run, voicePitches, count, level, tuneMod,
+                                                       sampleRate, pan, transposeRatio, out);
+            case Colour::none:
+                return renderLoopedRun<Colour::none> (noise, data, run, voicePitches, count, level, tuneMod, sampleRate,
+                                                      pan, transposeRatio, out);
+        }
+    }
+
+    // A one-shot: no random values; silent from the sample after it finishes.
+    float stepPitch = voicePitches[0];
+    float step = noiseStep (noiseTransposeSemis (noise, tuneMod, stepPitch), sampleRate, transposeRatio);
     for (int j = 0; j < count; ++j)
     {
-        if (run.restart)
-        {
-            run.restart = false;
-            run.finished = false;
-            run.position = noiseStartPosition (noise, run.random.nextFloat());
-        }
         if (run.finished)
         {
             out.set (j, {});
             continue;
         }
-
-        if (! haveStep || voicePitches[j] != stepPitch)
+        if (voicePitches[j] != stepPitch)
         {
             stepPitch = voicePitches[j];
             step = noiseStep (noiseTransposeSemis (noise, tuneMod, stepPitch), sampleRate, transposeRatio);
-            haveStep = true;
         }
-        float s = readNoise (data, run.position);
-
-        if (noise.oneShot)
+        float s = readNoise (data, run.position) * oneShotFade (run.position);
+        run.position += step;
+        if (! (run.position < 1.0f))
         {
-            s *= oneShotFade (run.position);
-            run.position += step;
-            if (! (run.position < 1.0f))
-            {
-                run.position = 1.0f;
-                run.finished = true;
-            }
+            run.position = 1.0f;
+            run.finished = true;
         }
-        else
-        {
-            run.position = wrapPhase (run.position + step);
-            const float white = 2.0f * run.random.nextFloat() - 1.0f;
-            s = colourNoise (noise.type, s, white, run.pinkState, run.brownState);
-        }
-
         const float mono = kNoiseOutputScale * s * level;
         out.set (j, panSource (mono, pan));
     }

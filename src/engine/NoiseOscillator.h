@@ -46,6 +46,13 @@ float readNoise (const NoiseSampleData& data, float position) noexcept;
 // Fade-out of a one-shot over the last 4 % of the recording.
 float oneShotFade (float position) noexcept;
 
+// Fills out[0..count) with the values count calls of random.nextFloat() would give, and leaves
+// random where those calls would.
+void nextFloats (juce::Random& random, float* out, int count) noexcept;
+
+// Moves random on as count calls of random.nextFloat() would.
+void skipFloats (juce::Random& random, int count) noexcept;
+
 // Colours a looped noise with the white value `white` (-1..1) by type: white mix (1), pink
 // (2, 5, 7), brown (3); other types pass unchanged.
 float colourNoise (int type, float s, float white, std::array<float, 3>& pinkState, float& brownState) noexcept;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace Brimlark
@@ -292,6 +294,164 @@ TEST_F (NoiseOscillatorTest, ColouringAddsNoiseOnlyToItsTypes)
         }
         EXPECT_LE (std::fabs (p.brown), 1.0f);
     }
+}
+
+TEST_F (NoiseOscillatorTest, ReadsInterpolateAndWrapAnyPosition)
+{
+    // Against the read written out with std::floor: inside the loop, at its ends, past them either
+    // way, far past them and not finite.
+    auto& samples = testBank().editableNoise (6).samples;
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::cos (0.011f * (float) i) - 0.25f;
+    const auto& data = testBank().noise (6);
+    const auto expected = [&] (float position)
+    {
+        const float x = (float) kNoiseLength * wrapPhase (position);
+        const float whole = std::floor (x);
+        const int i0 = (int) whole & (kNoiseLength - 1);
+        const float a = data.samples[(size_t) i0];
+        return a + (data.samples[(size_t) ((i0 + 1) & (kNoiseLength - 1))] - a) * (x - whole);
+    };
+    const float positions[] = { 0.0f,        -0.0f,       1e-9f, 0.25f,  0.3f + 0.5f / kNoiseLength,
+                                0.99999994f, 1.0f,        1.5f,  -0.25f, -1e-9f,
+                                3.75f,       1e7f + 0.5f, -1e7f, 1e9f,   std::nanf (""),
+                                INFINITY,    -INFINITY };
+    for (const float position : positions)
+        EXPECT_EQ (readNoise (data, position), expected (position)) << position;
+    EXPECT_EQ (readNoise (data, 0.5f + 0.25f / kNoiseLength),
+               0.75f * data.samples[kNoiseLength / 2] + 0.25f * data.samples[kNoiseLength / 2 + 1]);
+}
+
+TEST (NoiseRandomTest, BatchesGiveTheGeneratorsOwnSequence)
+{
+    // Batches of any length against one nextFloat() at a time, from seeds of every sign and size;
+    // afterwards both generators go on alike.
+    const juce::int64 seeds[] = { 0, 1, 42, -1, -123456789012345, 0xffffffffffffLL, 0x7fffffffffffffffLL };
+    const int lengths[] = { 0, 1, 2, 3, 4, 5, 7, 8, 63, 64, 65, 256 };
+    for (const juce::int64 seed : seeds)
+        for (const int length : lengths)
+        {
+            juce::Random one (seed), batched (seed), skipped (seed);
+            std::vector<float> expected ((size_t) length), got ((size_t) length + 1, -7.0f);
+            for (float& value : expected)
+                value = one.nextFloat();
+            nextFloats (batched, got.data(), length);
+            skipFloats (skipped, length);
+            for (int j = 0; j < length; ++j)
+                ASSERT_EQ (got[(size_t) j], expected[(size_t) j])
+                    << "seed " << seed << ", length " << length << ", value " << j;
+            EXPECT_EQ (got[(size_t) length], -7.0f) << "wrote past the batch";
+            EXPECT_EQ (batched.getSeed(), one.getSeed()) << "seed " << seed << ", length " << length;
+            EXPECT_EQ (skipped.getSeed(), one.getSeed()) << "seed " << seed << ", length " << length;
+            EXPECT_EQ (batched.nextFloat(), one.nextFloat());
+        }
+}
+
+// One sample the plain way, one random value at a time, as a run must reproduce it.
+SourceSample noiseSampleOneByOne (const NoiseOscState& noise, NoisePlayer& p, float voicePitch, float sampleRate)
+{
+    if (p.restart)
+    {
+        p.restart = false;
+        p.finished = false;
+        p.position = noiseStartPosition (noise, p.random.nextFloat());
+    }
+    if (p.finished)
+        return {};
+    const float step = noiseStep (noiseTransposeSemis (noise, 0.0f, voicePitch), sampleRate);
+    const auto& data = testBank().noise (std::clamp (noise.type, 0, kNoiseCount - 1));
+    float s = readNoise (data, p.position);
+    if (noise.oneShot)
+    {
+        s *= oneShotFade (p.position);
+        p.position += step;
+        if (! (p.position < 1.0f))
+        {
+            p.position = 1.0f;
+            p.finished = true;
+        }
+    }
+    else
+    {
+        p.position = wrapPhase (p.position + step);
+        s = colourNoise (noise.type, s, 2.0f * p.random.nextFloat() - 1.0f, p.pink, p.brown);
+    }
+    return panSource (kNoiseOutputScale * s * sourceLevel (noise.level, 0.0f), sourcePanGains (noise.pan));
+}
+
+TEST_F (NoiseOscillatorTest, RunsOfAnyLengthMatchSampleBySampleRendering)
+{
+    // Every colouring, a one-shot that finishes inside a run, a glide that moves the step on every
+    // sample and a jump between runs, each in runs of several lengths; outputs and every piece of
+    // state must come out the same to the bit.
+    for (int type = 0; type < kNoiseCount; ++type)
+    {
+        auto& samples = testBank().editableNoise (type).samples;
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::sin (0.37f * (float) i) * (0.5f + 0.04f * (float) type);
+    }
+    struct Case
+    {
+        int type;
+        bool oneShot;
+        float pitch;
+        float glidePerSample;
+        bool finished;
+    };
+    const Case cases[] = {
+        { 0, false, 0.5f, 0.0f, false },   { 1, false, 0.5f, 0.0f, false },  { 2, false, 0.5f, 0.0f, false },
+        { 3, false, 0.9f, 0.0f, false },   { 4, false, 0.2f, 0.0f, false },  { 5, false, 0.5f, 0.01f, false },
+        { 7, false, 0.5f, -0.03f, false }, { 3, false, 0.5f, 0.02f, false }, { 9, false, 0.5f, 0.0f, false },
+        { 2, true, 1.0f, 0.0f, false },    { 4, true, 1.0f, 0.05f, false },  { 2, false, 0.5f, 0.0f, true },
+    };
+    const int runLengths[] = { 1, 3, 8, 13, 64, 65, 200 };
+    constexpr int total = 900;
+    for (const Case& c : cases)
+        for (const int runLength : runLengths)
+        {
+            NoiseOscState n;
+            n.enabled = true;
+            n.type = c.type;
+            n.oneShot = c.oneShot;
+            n.pitch = c.pitch;
+            n.keytrack = true;
+            n.phase = c.oneShot ? 0.95f : 0.3f;
+            n.randPhase = 0.5f;
+            n.level = 0.8f;
+            n.pan = 0.3f;
+            NoisePlayer expected, got;
+            expected.restart = got.restart = ! c.finished;
+            expected.finished = got.finished = c.finished;
+            std::vector<float> pitches (total);
+            for (int j = 0; j < total; ++j)
+                pitches[(size_t) j] = 60.0f + c.glidePerSample * (float) j + (j >= total / 2 ? 5.0f : 0.0f);
+            SemitoneRatioMemo memo;
+            const SourcePan pan = sourcePanGains (n.pan);
+            std::vector<float> left (total), right (total), mono (total);
+            for (int start = 0; start < total; start += runLength)
+            {
+                const int count = std::min (runLength, total - start);
+                renderNoiseRun (n, testBank(),
+                                { got.position, got.restart, got.finished, got.pink, got.brown, got.random },
+                                pitches.data() + start, count, 0.0f, 0.0f, 48000.0f, pan, memo,
+                                { left.data() + start, right.data() + start, mono.data() + start });
+            }
+            const std::string where = "type " + std::to_string (c.type) + (c.oneShot ? " one-shot" : "") + ", runs of "
+                                      + std::to_string (runLength);
+            for (int j = 0; j < total; ++j)
+            {
+                const SourceSample s = noiseSampleOneByOne (n, expected, pitches[(size_t) j], 48000.0f);
+                ASSERT_EQ (left[(size_t) j], s.left) << where << ", sample " << j;
+                ASSERT_EQ (right[(size_t) j], s.right) << where << ", sample " << j;
+                ASSERT_EQ (mono[(size_t) j], s.mono) << where << ", sample " << j;
+            }
+            EXPECT_EQ (got.position, expected.position) << where;
+            EXPECT_EQ (got.finished, expected.finished) << where;
+            EXPECT_EQ (got.restart, expected.restart) << where;
+            EXPECT_EQ (got.pink, expected.pink) << where;
+            EXPECT_EQ (got.brown, expected.brown) << where;
+            EXPECT_EQ (got.random.getSeed(), expected.random.getSeed()) << where;
+        }
 }
 
 TEST_F (NoiseOscillatorTest, ModulatorIsTakenAfterTheLevelAndBeforeThePan)
