@@ -208,8 +208,11 @@ void FXBusProcessor::processStereoRun (float* left, float* right, int count, con
         }
 }
 
-FXUnitParams getModulatedFXUnitParams (int type, const FXUnitParams& params, const ModulationSlot* slots,
-                                       int numSlots) noexcept
+namespace
+{
+// A unit's controls moved by slots slotAt (0) .. slotAt (numSlots - 1).
+template <typename SlotAt>
+FXUnitParams modulatedUnitParams (int type, const FXUnitParams& params, int numSlots, SlotAt slotAt) noexcept
 {
     FXUnitParams result = params;
     if (! isValidFXUnitType (type))
@@ -217,9 +220,9 @@ FXUnitParams getModulatedFXUnitParams (int type, const FXUnitParams& params, con
 
     const auto& destinations = kFXUnitModDestinations[(std::size_t) type];
     std::array<float, kControlsPerUnit> sums {};
-    for (int i = 0; slots != nullptr && i < numSlots; ++i)
+    for (int i = 0; i < numSlots; ++i)
     {
-        const auto& slot = slots[i];
+        const ModulationSlot& slot = slotAt (i);
         if (slot.source == 0 || slot.bypassed || ! std::isfinite (slot.currentOutput))
             continue;
         if (slot.destination < kFirstFXDestination || slot.destination > kLastFXDestination)
@@ -235,15 +238,44 @@ FXUnitParams getModulatedFXUnitParams (int type, const FXUnitParams& params, con
             *controls[c] = clampUnit (*controls[c] + sums[c]);
     return result;
 }
+} // namespace
+
+FXUnitParams getModulatedFXUnitParams (int type, const FXUnitParams& params, const ModulationSlot* slots,
+                                       int numSlots) noexcept
+{
+    return modulatedUnitParams (type, params, slots != nullptr ? numSlots : 0,
+                                [slots] (int i) -> const ModulationSlot& { return slots[i]; });
+}
 
 std::size_t buildEffectiveUnitParams (const FXBusState& bus, const ModulationSlot* slots, int numSlots,
                                       EffectiveUnitParams& out, std::size_t previousLength) noexcept
 {
+    // Only the slots that reach an effect move a unit's controls: they are picked out once for all
+    // the units, in their order, so each unit adds the same values in the same order.
+    std::array<const ModulationSlot*, kNumModSlots> reaching;
+    int numReaching = 0;
+    const bool picked = slots != nullptr && numSlots <= kNumModSlots;
+    for (int i = 0; picked && i < numSlots; ++i)
+    {
+        const auto& slot = slots[i];
+        if (slot.source != 0 && ! slot.bypassed && std::isfinite (slot.currentOutput)
+            && slot.destination >= kFirstFXDestination && slot.destination <= kLastFXDestination)
+            reaching[(std::size_t) numReaching++] = &slot;
+    }
+
     const auto n = std::min (bus.chainOrder.size(), out.size());
     for (std::size_t j = 0; j < n; ++j)
     {
         const auto& record = bus.getEffectiveSlotParams (j);
-        out[j] = record.enabled ? getModulatedFXUnitParams ((int) bus.chainOrder[j], record, slots, numSlots) : record;
+        const int type = (int) bus.chainOrder[j];
+        if (! record.enabled)
+            out[j] = record;
+        else if (picked)
+            out[j] = modulatedUnitParams (type, record, numReaching,
+                                          [&reaching] (int i) -> const ModulationSlot&
+                                          { return *reaching[(std::size_t) i]; });
+        else
+            out[j] = getModulatedFXUnitParams (type, record, slots, numSlots);
     }
     for (std::size_t j = n; j < std::min (previousLength, out.size()); ++j)
         out[j].enabled = false;

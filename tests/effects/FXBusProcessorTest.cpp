@@ -297,4 +297,53 @@ TEST (FXModulationTest, EffectiveRecordsModulateOnlyEnabledUnits)
     EXPECT_FALSE (out[2].enabled);
 }
 
+TEST (FXModulationTest, EffectiveRecordsTakeEverySlotThatReachesTheirUnits)
+{
+    // Every unit of the chain as getModulatedFXUnitParams makes it from all the slots: slots to
+    // the first and last effect destinations, several on one control whose order shows in the sum,
+    // slots elsewhere or inactive in between, more slots than the matrix has, and none.
+    FXBusState bus;
+    bus.resetToDefaultChain (1);
+    for (const auto type : { T::Reverb, T::Delay, T::StereoImager, T::Compressor, T::Chorus })
+        bus.addUnitToChain (type, true);
+    const auto slotTo = [] (int destination, float output, int source = 7, bool bypassed = false)
+    {
+        ModulationSlot slot;
+        slot.source = source;
+        slot.destination = destination;
+        slot.currentOutput = output;
+        slot.bypassed = bypassed;
+        return slot;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::vector<ModulationSlot> slots;
+    };
+    std::vector<ModulationSlot> crowd;
+    for (int i = 0; i < kNumModSlots + 8; ++i)
+        crowd.push_back (slotTo (i % 2 == 0 ? 42 : 117, 0.01f * (float) (i % 5) - 0.015f));
+    const Case cases[] = {
+        { "ends of the range", { slotTo (42, 0.2f), slotTo (117, -0.3f), slotTo (41, 0.5f), slotTo (118, 0.5f) } },
+        { "order of one control's sum",
+          { slotTo (42, 0.7f), slotTo (3, 0.4f), slotTo (42, -0.6f), slotTo (42, 1e-8f) } },
+        { "inactive between",
+          { slotTo (42, 0.1f, 0), slotTo (42, 0.2f, 7, true), slotTo (42, nan), slotTo (42, 0.05f) } },
+        { "more than the matrix holds", crowd },
+        { "none", {} },
+    };
+    for (const auto& c : cases)
+    {
+        EffectiveUnitParams out;
+        const auto* slots = c.slots.empty() ? nullptr : c.slots.data();
+        const auto n = buildEffectiveUnitParams (bus, slots, (int) c.slots.size(), out);
+        ASSERT_EQ (n, bus.chainOrder.size()) << c.name;
+        for (std::size_t j = 0; j < n; ++j)
+            EXPECT_EQ (out[j], getModulatedFXUnitParams ((int) bus.chainOrder[j], bus.getEffectiveSlotParams (j), slots,
+                                                         (int) c.slots.size()))
+                << c.name << ", unit " << j;
+    }
+}
+
 } // namespace Brimlark
