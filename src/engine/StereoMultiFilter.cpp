@@ -31,17 +31,21 @@ namespace
         return v < lo ? lo : (v > hi ? hi : v);
     }
 
-    // Cutoff after modulation and keytracking: at least 20 Hz, at most 0.46 x rate and 20 kHz.
-    // The ceiling also applies below 20 Hz, which only matters for absurd rates under 44 Hz, where
-    // 20 Hz would put the tangent past its pole. NaN reads as the floor.
-    float effectiveCutoffHz (const FilterUnitState& s, int note, float cutoffOctaves, float sampleRate) noexcept
+    // Cutoff after modulation (octavesScale, 2 to the octaves) and keytracking (noteScale, 2 to the
+    // twelfths from note 60, when on): at least 20 Hz, at most 0.46 x rate and 20 kHz. The ceiling
+    // also applies below 20 Hz, which only matters for absurd rates under 44 Hz, where 20 Hz would
+    // put the tangent past its pole. NaN reads as the floor. The rate is positive and finite.
+    template <typename NoteScale>
+    float effectiveCutoffHz (const FilterUnitState& s, float octavesScale, NoteScale noteScale,
+                             float sampleRate) noexcept
     {
-        float fc = s.cutoffHz * std::exp2 (cutoffOctaves);
+        float fc = s.cutoffHz * octavesScale;
         if (s.keytrack)
-            fc *= std::exp2 ((float) (note - 60) / 12.0f);
+            fc *= noteScale();
         if (! (fc >= kMinCutoffHz))
             fc = kMinCutoffHz;
-        const float ceiling = std::fmin (kMaxCutoffPerRate * sampleRate, kMaxCutoffHz);
+        const float perRate = kMaxCutoffPerRate * sampleRate;
+        const float ceiling = perRate < kMaxCutoffHz ? perRate : kMaxCutoffHz;
         return fc < ceiling ? fc : ceiling;
     }
 
@@ -123,6 +127,24 @@ StereoMultiFilter::RunSetup StereoMultiFilter::prepareRun (const FilterUnitState
                                                            float fatMorphMod, float mixMod, float sampleRate,
                                                            int rateFactor) noexcept
 {
+    return prepare (settings, note, cutoffOctaves, nullptr, resMod, driveMod, fatMorphMod, mixMod, sampleRate,
+                    rateFactor);
+}
+
+StereoMultiFilter::RunSetup StereoMultiFilter::prepareRun (const FilterUnitState& settings, int note,
+                                                           float cutoffOctaves, float octavesScale, float resMod,
+                                                           float driveMod, float fatMorphMod, float mixMod,
+                                                           float sampleRate, int rateFactor) noexcept
+{
+    return prepare (settings, note, cutoffOctaves, &octavesScale, resMod, driveMod, fatMorphMod, mixMod, sampleRate,
+                    rateFactor);
+}
+
+StereoMultiFilter::RunSetup StereoMultiFilter::prepare (const FilterUnitState& settings, int note, float cutoffOctaves,
+                                                        const float* octavesScale, float resMod, float driveMod,
+                                                        float fatMorphMod, float mixMod, float sampleRate,
+                                                        int rateFactor) noexcept
+{
     RunSetup setup;
     if (! settings.enabled)
         return setup;
@@ -135,8 +157,23 @@ StereoMultiFilter::RunSetup StereoMultiFilter::prepareRun (const FilterUnitState
     if (! (cc.cutoffHz == settings.cutoffHz && cc.octaves == cutoffOctaves && cc.sampleRate == sampleRate
            && cc.note == note && cc.keytrack == settings.keytrack))
     {
-        cc = { settings.cutoffHz, cutoffOctaves, sampleRate, note, settings.keytrack,
-               effectiveCutoffHz (settings, note, cutoffOctaves, sampleRate) };
+        const auto noteScale = [&cc, note]
+        {
+            if (cc.noteScaled != note)
+            {
+                cc.noteScaled = note;
+                cc.noteScale = std::exp2 ((float) (note - 60) / 12.0f);
+            }
+            return cc.noteScale;
+        };
+        const float scale = octavesScale != nullptr ? *octavesScale : std::exp2 (cutoffOctaves);
+        const float fc = effectiveCutoffHz (settings, scale, noteScale, sampleRate);
+        cc.cutoffHz = settings.cutoffHz;
+        cc.octaves = cutoffOctaves;
+        cc.sampleRate = sampleRate;
+        cc.note = note;
+        cc.keytrack = settings.keytrack;
+        cc.fc = fc;
     }
     const float fc = cc.fc;
     const float res = clampOr (settings.resonance + resMod, 0.0f, kMaxResonance, 0.0f);

@@ -4,6 +4,7 @@
 #include "engine/FilterUnitState.h"
 
 #include <array>
+#include <limits>
 
 namespace Brimlark
 {
@@ -46,6 +47,10 @@ public:
     };
     RunSetup prepareRun (const FilterUnitState& settings, int note, float cutoffOctaves, float resMod, float driveMod,
                          float fatMorphMod, float mixMod, float sampleRate, int rateFactor) noexcept;
+    // The same with std::exp2 (cutoffOctaves) worked out by the caller, who shares it among voices.
+    RunSetup prepareRun (const FilterUnitState& settings, int note, float cutoffOctaves, float octavesScale,
+                         float resMod, float driveMod, float fatMorphMod, float mixMod, float sampleRate,
+                         int rateFactor) noexcept;
 
     // A prepared run of `count` samples in place; sample i of a channel is at left[i * stride].
     void processRun (const RunSetup& setup, float* left, float* right, int stride, int count) noexcept;
@@ -66,6 +71,9 @@ private:
         int note = -1;
         bool keytrack = false;
         float fc = 0.0f;
+        // The keytracking scale of noteScaled, which a voice keeps for its note.
+        int noteScaled = std::numeric_limits<int>::min();
+        float noteScale = 1.0f;
     };
     struct CoefficientCache
     {
@@ -74,6 +82,10 @@ private:
     };
     CutoffCache cutoffCache;
     CoefficientCache coefficientCache;
+
+    RunSetup prepare (const FilterUnitState& settings, int note, float cutoffOctaves, const float* octavesScale,
+                      float resMod, float driveMod, float fatMorphMod, float mixMod, float sampleRate,
+                      int rateFactor) noexcept;
 };
 
 } // namespace Brimlark

@@ -7,6 +7,7 @@
 #include "engine/VoiceFilterBankKernel.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace Brimlark
@@ -184,6 +185,9 @@ void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const
         longest = jobs[i].count > longest ? jobs[i].count : longest;
 
     Grouper grouper (width);
+    // The voices mostly share their modulation: the exponential of its octaves is worked out once
+    // for each value in a row.
+    float scaledOctaves = 0.0f, octavesScale = 1.0f;
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < numJobs; ++i)
         {
@@ -191,8 +195,13 @@ void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const
             if (job.count <= 0 || (job.count == longest) != (pass == 0))
                 continue;
             const auto& m = job.mod;
-            const auto setup = job.filter->prepareRun (settings, job.note, m.cutoffOctaves, m.res, m.drive, m.fatMorph,
-                                                       m.mix, sampleRate, rateFactor);
+            if (! (m.cutoffOctaves == scaledOctaves))
+            {
+                scaledOctaves = m.cutoffOctaves;
+                octavesScale = std::exp2 (m.cutoffOctaves);
+            }
+            const auto setup = job.filter->prepareRun (settings, job.note, m.cutoffOctaves, octavesScale, m.res,
+                                                       m.drive, m.fatMorph, m.mix, sampleRate, rateFactor);
             if (setup.active)
                 grouper.add (job, setup);
         }

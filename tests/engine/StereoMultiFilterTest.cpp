@@ -312,6 +312,60 @@ TEST (StereoMultiFilter, CutoffIsClampedAfterModulationAndKeytracking)
     EXPECT_NE (renderNoise (lp (21)), renderNoise (lp (20)));
 }
 
+TEST (StereoMultiFilter, PreparationFollowsTheNoteAndTheSharedScale)
+{
+    // A filter that has played other notes and cutoffs prepares exactly what a fresh one does; so
+    // does a preparation given 2 to the octaves by the caller.
+    const auto same = [] (const StereoMultiFilter::RunSetup& a, const StereoMultiFilter::RunSetup& b)
+    {
+        return a.active == b.active && a.model == b.model && a.res == b.res && a.drv == b.drv && a.fm == b.fm
+               && a.wet == b.wet && a.delayWhole == b.delayWhole && a.delayFraction == b.delayFraction
+               && a.feedback == b.feedback && a.k == b.k && a.a1 == b.a1 && a.a2 == b.a2 && a.a3 == b.a3;
+    };
+    struct Played
+    {
+        int note;
+        float octaves;
+    };
+    struct Case
+    {
+        const char* what;
+        int model;
+        bool keytrack;
+        std::vector<Played> before;
+        Played now;
+    };
+    const Case cases[] = {
+        { "a new note", StateLp12, true, { { 48, 0.0f } }, { 72, 0.0f } },
+        { "a new note and cutoff", StateLp12, true, { { 48, 0.3f }, { 48, 0.4f } }, { 60, -0.7f } },
+        { "back to an earlier note", StateLp24, true, { { 40, 0.0f }, { 90, 0.0f } }, { 40, 0.5f } },
+        { "a note past the top", StateLp12, true, { { 60, 0.0f } }, { 127, 1.0f } },
+        { "the comb on a new note", ResoCombPlus, true, { { 36, 0.2f } }, { 67, 0.2f } },
+        { "no keytrack", StateLp12, false, { { 36, 0.2f } }, { 67, -0.2f } },
+        { "keytrack turned on", StateLp12, true, { { 50, 0.0f } }, { 50, 0.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        auto settings = enabledFilter (c.model, 900.0f, 0.5f);
+        StereoMultiFilter played, fresh, shared;
+        for (const auto& p : c.before)
+        {
+            settings.keytrack = c.keytrack && std::string (c.what) != "keytrack turned on";
+            played.prepareRun (settings, p.note, p.octaves, 0.0f, 0.0f, 0.0f, 0.0f, kRate, 1);
+            shared.prepareRun (settings, p.note, p.octaves, std::exp2 (p.octaves), 0.0f, 0.0f, 0.0f, 0.0f, kRate, 1);
+        }
+        settings.keytrack = c.keytrack;
+        const auto expected = fresh.prepareRun (settings, c.now.note, c.now.octaves, 0.0f, 0.0f, 0.0f, 0.0f, kRate, 1);
+        EXPECT_TRUE (
+            same (played.prepareRun (settings, c.now.note, c.now.octaves, 0.0f, 0.0f, 0.0f, 0.0f, kRate, 1), expected))
+            << c.what;
+        EXPECT_TRUE (same (shared.prepareRun (settings, c.now.note, c.now.octaves, std::exp2 (c.now.octaves), 0.0f,
+                                              0.0f, 0.0f, 0.0f, kRate, 1),
+                           expected))
+            << c.what;
+    }
+}
+
 TEST (StereoMultiFilter, SettingsAreClampedWhereTheyAreUsed)
 {
     auto with = [] (int model, float res, float drive, float fm, float mix)

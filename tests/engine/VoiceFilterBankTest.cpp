@@ -173,6 +173,43 @@ TEST (VoiceFilterBank, EveryVoiceMatchesItsOwnFilterForEveryModel)
             }
 }
 
+// The engine gives every voice the same modulation, moving from run to run as an LFO does; a
+// voice with its own in the middle of the others must keep it, and one that takes a new note
+// follows it.
+TEST (VoiceFilterBank, VoicesSharingTheirModulationMatchTheirOwnFilters)
+{
+    const FlushDenormals flush;
+    struct Step
+    {
+        float octaves;
+        int ownVoice; // the voice whose octaves differ, or -1
+    };
+    const Step steps[] = { { 0.0f, -1 }, { 0.35f, -1 }, { 0.35f, 3 }, { -1.2f, -1 },
+                           { -1.2f, 0 }, { 2.5f, 6 },   { 0.0f, -1 } };
+    for (int width : widths())
+        for (int model = 0; model < kNumModels; ++model)
+            for (const bool keytrack : { false, true })
+            {
+                SCOPED_TRACE (testing::Message()
+                              << "model " << model << (keytrack ? ", keytracked" : "") << ", width " << width);
+                const auto settings = filterSettings (model, 700.0f, 0.7f, 0.2f, keytrack);
+                VoiceSet voices (7);
+                float worst = 0.0f;
+                for (const auto& step : steps)
+                {
+                    if (&step == &steps[4])
+                        voices.jobs[2].note = 81;
+                    for (int v = 0; v < 7; ++v)
+                        voices.jobs[(size_t) v].mod = { v == step.ownVoice ? step.octaves - 0.9f : step.octaves, 0.1f,
+                                                        0.05f, 0.3f, 0.0f };
+                    voices.fill (std::vector<int> (7, 24));
+                    voices.run (settings, 1, width);
+                    worst = std::fmax (worst, voices.largestDifference());
+                }
+                EXPECT_LE (worst, 1e-4f);
+            }
+}
+
 // A voice whose envelope ends inside the run renders fewer samples; those after its end are not
 // its own, and its filter must not run over them.
 TEST (VoiceFilterBank, VoicesOfDifferentLengthsStopAtTheirOwnEnd)
