@@ -252,22 +252,30 @@ std::size_t buildEffectiveUnitParams (const FXBusState& bus, const ModulationSlo
 {
     // Only the slots that reach an effect move a unit's controls: they are picked out once for all
     // the units, in their order, so each unit adds the same values in the same order.
+    // (Picked when the first enabled unit needs them.)
     std::array<const ModulationSlot*, kNumModSlots> reaching;
     int numReaching = 0;
     const bool picked = slots != nullptr && numSlots <= kNumModSlots;
-    for (int i = 0; picked && i < numSlots; ++i)
+    bool pickedYet = false;
+    const auto pick = [&]
     {
-        const auto& slot = slots[i];
-        if (slot.source != 0 && ! slot.bypassed && std::isfinite (slot.currentOutput)
-            && slot.destination >= kFirstFXDestination && slot.destination <= kLastFXDestination)
-            reaching[(std::size_t) numReaching++] = &slot;
-    }
+        for (int i = 0; i < numSlots; ++i)
+        {
+            const auto& slot = slots[i];
+            if (slot.source != 0 && ! slot.bypassed && std::isfinite (slot.currentOutput)
+                && slot.destination >= kFirstFXDestination && slot.destination <= kLastFXDestination)
+                reaching[(std::size_t) numReaching++] = &slot;
+        }
+        pickedYet = true;
+    };
 
     const auto n = std::min (bus.chainOrder.size(), out.size());
     for (std::size_t j = 0; j < n; ++j)
     {
         const auto& record = bus.getEffectiveSlotParams (j);
         const int type = (int) bus.chainOrder[j];
+        if (picked && record.enabled && ! pickedYet)
+            pick();
         if (! record.enabled)
             out[j] = record;
         else if (picked)

@@ -2,8 +2,9 @@
 // noise oscillator shares.
 #include "engine/SubOscillator.h"
 
-#include "engine/OscillatorMath.h"
+#include "engine/CpuFeatures.h"
 #include "engine/FastMath.h"
+#include "engine/OscillatorMath.h"
 
 #include <cmath>
 
@@ -28,14 +29,21 @@ float subShape (int shape, float x) noexcept
     }
 }
 
+// In SubOscillatorAvx2.cpp.
+void subSineShapesEight (bool saturated, const float* phases, float* shapes) noexcept;
+
 namespace
 {
 constexpr int kSubRunChunk = 8;
 
-// subShape for n phases; the sine shapes four at a time, with the same results lane by lane.
+// subShape for n phases; the sine shapes eight at a time where the processor has AVX2, then four
+// at a time, with the same results lane by lane.
 void subShapes (int shape, const float* phases, float* shapes, int n) noexcept
 {
     int j = 0;
+    if ((shape == 0 || shape == 1) && n >= 8 && processorHasAvx2())
+        for (; j + 8 <= n; j += 8)
+            subSineShapesEight (shape == 1, phases + j, shapes + j);
     if (shape == 0 || shape == 1)
         for (; j + 4 <= n; j += 4)
         {

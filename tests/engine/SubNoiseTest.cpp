@@ -96,6 +96,50 @@ TEST (SubOscillatorTest, IncrementIsLimitedToPointFourEightCycles)
     EXPECT_EQ (subIncrement (sub, std::nanf (""), 440.0f, 44100.0f), 0.0f);
 }
 
+TEST (SubOscillatorTest, RunsOfAnyLengthMatchSampleBySampleRendering)
+{
+    // Every shape in runs that take the eight- and four-wide shapers and the one-by-one tail, with
+    // a held pitch, a glide and a jump; samples and phase must come out the same to the bit.
+    struct Case
+    {
+        int shape;
+        float glidePerSample;
+    };
+    const Case cases[] = { { 0, 0.0f }, { 1, 0.0f }, { 1, 0.02f }, { 0, -0.05f }, { 2, 0.01f },
+                           { 3, 0.0f }, { 4, 0.0f }, { 5, 0.03f }, { 6, 0.0f } };
+    const int runLengths[] = { 1, 3, 4, 7, 8, 9, 16, 33, 256 };
+    constexpr int total = 700;
+    for (const Case& c : cases)
+        for (const int runLength : runLengths)
+        {
+            SubOscState sub;
+            sub.enabled = true;
+            sub.shape = c.shape;
+            sub.level = 0.9f;
+            sub.pan = -0.4f;
+            sub.octave = -1;
+            std::vector<float> pitches (total);
+            for (int j = 0; j < total; ++j)
+                pitches[(size_t) j] = 57.0f + c.glidePerSample * (float) j + (j >= total / 2 ? 7.0f : 0.0f);
+            float runPhase = 0.3f, onePhase = 0.3f;
+            SemitoneRatioMemo memo;
+            const SourcePan pan = sourcePanGains (sub.pan);
+            std::vector<float> left (total), right (total), mono (total);
+            for (int start = 0; start < total; start += runLength)
+                renderSubRun (sub, runPhase, pitches.data() + start, std::min (runLength, total - start), 0.0f, 440.0f,
+                              48000.0f, pan, memo, { left.data() + start, right.data() + start, mono.data() + start });
+            const std::string where = "shape " + std::to_string (c.shape) + ", runs of " + std::to_string (runLength);
+            for (int j = 0; j < total; ++j)
+            {
+                const SourceSample s = renderSubSample (sub, onePhase, pitches[(size_t) j], 0.0f, 440.0f, 48000.0f);
+                ASSERT_EQ (left[(size_t) j], s.left) << where << ", sample " << j;
+                ASSERT_EQ (right[(size_t) j], s.right) << where << ", sample " << j;
+                ASSERT_EQ (mono[(size_t) j], s.mono) << where << ", sample " << j;
+            }
+            EXPECT_EQ (runPhase, onePhase) << where;
+        }
+}
+
 // ---- Noise oscillator
 
 // The voice's noise fields, as a small fixture.

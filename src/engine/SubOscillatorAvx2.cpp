@@ -1,0 +1,22 @@
+// The sub's sine shapes eight phases at a time, built with AVX2 (the build gives this file
+// -mavx2); only called where the processor reports AVX2.
+#define BRIMLARK_SIMD_TARGET avx2
+#include "engine/FastMath.h"
+
+#ifndef __AVX2__
+#error "this file must be built with AVX2 enabled"
+#endif
+
+namespace Brimlark
+{
+
+void subSineShapesEight (bool saturated, const float* phases, float* shapes) noexcept
+{
+    constexpr float twoPi = 6.28318530717959f; // as kTwoPi, whose header is not built for AVX2
+    Float8 s = fastSin (twoPi * loadLanes<Float8> (phases));
+    if (saturated)
+        s = 0.9f * fastTanh (1.65f * s);
+    storeLanes (shapes, s);
+}
+
+} // namespace Brimlark
