@@ -43,10 +43,9 @@ template <typename V> BRIMLARK_SIMD V readSourceAudio (const float* audio, V g) 
     const V x = (float) kSourceAudioLength * wrapPhaseOf (g);
     const V whole = floorOf (x);
     const V f = x - whole;
-    const auto i0 = truncateToInt (whole) & mask;
-    const auto i1 = (i0 + 1) & mask;
-    const V a = gatherLanes (audio, i0);
-    return a + (gatherLanes (audio, i1) - a) * f;
+    V a, b;
+    readSamplePair<kSourceAudioLength> (audio, truncateToInt (whole) & mask, a, b);
+    return a + (b - a) * f;
 }
 
 // The raised-cosine grain window over 0 <= u <= 1, silent outside.

@@ -36,14 +36,41 @@ template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOf (V phase) noexcept
 // The next sample's index, wrapping at the end of the frame.
 template <typename I> BRIMLARK_SIMD I nextFrameIndex (I index) noexcept { return (index + 1) & (kSamplesPerFrame - 1); }
 
+// base[index] and base[(index + 1) % Length] for every lane (Length a power of two). A group
+// whose lanes all have a next sample inside the array reads each pair at once; one that wraps
+// reads the two samples apart, so nothing past the array's end is touched.
+template <int Length, typename V>
+BRIMLARK_SIMD void readSamplePair (const float* base, decltype (truncateToInt (V {})) index, V& first,
+                                   V& second) noexcept
+{
+    if (allLanes (index != Length - 1))
+    {
+        gatherAdjacentPairs (base, index, first, second);
+        return;
+    }
+    first = gatherLanes (base, index);
+    second = gatherLanes (base, (index + 1) & (Length - 1));
+}
+
+#ifdef __AVX2__
+// Eight lanes keep two 32-bit gathers: on the processors measured, 64-bit pair gathers and the
+// shuffles that sort their halves ran no faster.
+template <int Length>
+BRIMLARK_SIMD void readSamplePair (const float* base, Int8 index, Float8& first, Float8& second) noexcept
+{
+    first = gatherLanes (base, index);
+    second = gatherLanes (base, (index + 1) & (Length - 1));
+}
+#endif
+
 // The bilinear read of WavetableBank::sample at a spot of a frame pair: the same operations in the
 // same order, so every lane rounds as the one-copy read does.
 template <typename V>
 BRIMLARK_SIMD V bilinearRead (const float* lower, const float* upper, float weight, const FrameSpot<V>& spot) noexcept
 {
-    const auto next = nextFrameIndex (spot.index);
-    const V lower0 = gatherLanes (lower, spot.index), lower1 = gatherLanes (lower, next);
-    const V upper0 = gatherLanes (upper, spot.index), upper1 = gatherLanes (upper, next);
+    V lower0, lower1, upper0, upper1;
+    readSamplePair<kSamplesPerFrame> (lower, spot.index, lower0, lower1);
+    readSamplePair<kSamplesPerFrame> (upper, spot.index, upper0, upper1);
     const V a = lower0 + (lower1 - lower0) * spot.fraction;
     const V b = upper0 + (upper1 - upper0) * spot.fraction;
     return a + (b - a) * weight;

@@ -96,6 +96,23 @@ BRIMLARK_SIMD Float4 gatherLanes (const float* base, Int4 index) noexcept
     return Float4 { base[index[0]], base[index[1]], base[index[2]], base[index[3]] };
 }
 
+// base[index] and base[index + 1] for every lane, each pair fetched as one 64-bit read; the caller
+// makes sure index + 1 stays inside the array.
+BRIMLARK_SIMD void gatherAdjacentPairs (const float* base, int index, float& first, float& second) noexcept
+{
+    first = base[index];
+    second = base[index + 1];
+}
+BRIMLARK_SIMD void gatherAdjacentPairs (const float* base, Int4 index, Float4& first, Float4& second) noexcept
+{
+    double pair[4];
+    for (int i = 0; i < 4; ++i)
+        __builtin_memcpy (pair + i, base + index[i], sizeof (double));
+    const __m128 low = (__m128) _mm_set_pd (pair[1], pair[0]), high = (__m128) _mm_set_pd (pair[3], pair[2]);
+    first = (Float4) _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    second = (Float4) _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
 BRIMLARK_SIMD float sumOfLanes (float v) noexcept { return v; }
 BRIMLARK_SIMD float sumOfLanes (Float4 v) noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
 template <typename V> BRIMLARK_SIMD void sumOfLanes (V a, V b, float& sumA, float& sumB) noexcept

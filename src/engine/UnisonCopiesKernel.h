@@ -19,7 +19,8 @@ inline namespace BRIMLARK_SIMD_TARGET
 template <typename V> BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
 {
     const auto spot = frameSpotOf (phase);
-    const V s0 = gatherLanes (job.frame, spot.index), s1 = gatherLanes (job.frame, nextFrameIndex (spot.index));
+    V s0, s1;
+    readSamplePair<kSamplesPerFrame> (job.frame, spot.index, s0, s1);
     return s0 + (s1 - s0) * spot.fraction;
 }
 

@@ -166,5 +166,54 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
                 }
 }
 
+// Every copy steps through every sample of the frame, half way between samples, so each lane
+// reads each index with its neighbour, the last one wrapping to sample 0. The frame's buffer
+// holds one more value that no read may see.
+TEST (UnisonCopiesTest, EveryFrameIndexReadsItsSampleAndTheNext)
+{
+    const Frames frames = randomFrames();
+    std::vector<float> buffer = frames.lower;
+    buffer.push_back (1000.0f);
+    const float step = 1.0f / (float) kSamplesPerFrame;
+
+    for (const int count : { 1, 3, 5, 8, 16 })
+        for (const auto width : { SimdWidth::Best, SimdWidth::FourLanes })
+        {
+            SCOPED_TRACE (testing::Message() << "count " << count << (width == SimdWidth::Best ? " best" : " four"));
+            std::array<float, 16> running {}, steps {}, gainLeft {}, gainRight {};
+            for (int i = 0; i < count; ++i)
+            {
+                // Copies apart by a few samples, so a group holds lanes that wrap and lanes that do not.
+                running[(size_t) i] = (0.5f + (float) (i * 3)) * step;
+                steps[(size_t) i] = step;
+            }
+            // Left hears only the last copy, right only the first.
+            gainLeft[(size_t) (count - 1)] = 1.0f;
+            gainRight[0] = 1.0f;
+            UnisonCopyJob job;
+            job.runningPhases = running.data();
+            job.steps = steps.data();
+            job.gainLeft = gainLeft.data();
+            job.gainRight = gainRight.data();
+            job.count = count;
+            job.frame = buffer.data();
+
+            const std::array<float, 16> start = running;
+            std::array<float, kMaxCopyRun> left, right, none {};
+            for (int done = 0; done < kSamplesPerFrame; done += kMaxCopyRun)
+            {
+                renderWavetableCopyRun (job, kMaxCopyRun, none.data(), none.data(), left.data(), right.data(), width);
+                for (int s = 0; s < kMaxCopyRun; ++s)
+                {
+                    const float steps = (float) (done + s + 1);
+                    const float lastPhase = start[(size_t) (count - 1)] + steps * step;
+                    const float firstPhase = start[0] + steps * step;
+                    ASSERT_EQ (left[(size_t) s], referenceRead (frames, 0.0f, lastPhase)) << "sample " << done + s;
+                    ASSERT_EQ (right[(size_t) s], referenceRead (frames, 0.0f, firstPhase)) << "sample " << done + s;
+                }
+            }
+        }
+}
+
 } // namespace
 } // namespace Brimlark
