@@ -7,4 +7,8 @@ namespace Brimlark
 // Whether eight-lane AVX2 code may run here.
 bool processorHasAvx2() noexcept;
 
+// Whether sixteen-lane AVX-512 code (F, DQ, BW and VL) may run here: the processor has it and the
+// operating system saves the registers it uses.
+bool processorHasAvx512() noexcept;
+
 } // namespace Brimlark

@@ -1,8 +1,7 @@
 // The engine-mode formulas for a group of unison copies, four at a time here, eight in the AVX2
-// build where the processor has it.
+// build and sixteen in the AVX-512 build where the processor has them.
 #include "engine/EngineModeCopies.h"
 
-#include "engine/CpuFeatures.h"
 #include "engine/EngineModeKernel.h"
 
 namespace Brimlark
@@ -15,17 +14,21 @@ void renderEngineModeCopyRunEightLanes (const UnisonCopyJob& copies, const Engin
                                         int count, const float* mod1, const float* mod2, float* left,
                                         float* right) noexcept;
 
-namespace
-{
-const bool kHasAvx2 = processorHasAvx2();
-}
+// Built in EngineModeCopiesAvx512.cpp with AVX-512 enabled.
+void renderEngineModeCopiesSixteenLanes (const EngineModeJob& job, const float* phases, float* samples,
+                                         int count) noexcept;
+void renderEngineModeCopyRunSixteenLanes (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride,
+                                          int count, const float* mod1, const float* mod2, float* left,
+                                          float* right) noexcept;
 
 void renderEngineModeCopies (const EngineModeJob& job, const float* phases, float* samples, int count,
                              SimdWidth width) noexcept
 {
     if (count == 1)
         samples[0] = engineModeLanes (job, phases[0]);
-    else if (width == SimdWidth::Best && kHasAvx2 && count > 4)
+    else if (const auto lanes = copyLanesFor (width, count); lanes == CopyLanes::Sixteen)
+        renderEngineModeCopiesSixteenLanes (job, phases, samples, count);
+    else if (lanes == CopyLanes::Eight)
         renderEngineModeCopiesEightLanes (job, phases, samples, count);
     else
         engineModeCopies<Float4> (job, phases, samples, count);
@@ -42,7 +45,9 @@ void renderEngineModeCopyRun (const UnisonCopyJob& copies, const EngineModeJob* 
     count = count < kMaxEngineModeRun ? count : kMaxEngineModeRun;
     if (copies.count == 1)
         engineModeCopyRun<float> (copies, jobs, jobStride, count, mod1, mod2, left, right);
-    else if (width == SimdWidth::Best && kHasAvx2 && copies.count > 4)
+    else if (const auto lanes = copyLanesFor (width, copies.count); lanes == CopyLanes::Sixteen)
+        renderEngineModeCopyRunSixteenLanes (copies, jobs, jobStride, count, mod1, mod2, left, right);
+    else if (lanes == CopyLanes::Eight)
         renderEngineModeCopyRunEightLanes (copies, jobs, jobStride, count, mod1, mod2, left, right);
     else
         engineModeCopyRun<Float4> (copies, jobs, jobStride, count, mod1, mod2, left, right);

@@ -1,8 +1,9 @@
 // The engine-mode formulas for any lane count, each lane a copy: EngineModeCopies.cpp builds them
-// for one and four lanes, EngineModeCopiesAvx2.cpp for eight. They repeat the one-copy formulas
-// of EngineModes.cpp operation for operation (the values shared by the copies come worked out in
-// the job), so a lane gives what the one-copy formula gives. Nothing from the framework is
-// included, so the AVX2 build shares no inline code with the rest of the plug-in.
+// for one and four lanes, EngineModeCopiesAvx2.cpp for eight and EngineModeCopiesAvx512.cpp for
+// sixteen. They repeat the one-copy formulas of EngineModes.cpp operation for operation (the values
+// shared by the copies come worked out in the job), so a lane gives what the one-copy formula gives.
+// Nothing from the framework is included, so the wider builds share no inline code with the rest
+// of the plug-in.
 #pragma once
 
 #include "engine/EngineModeCopies.h"
@@ -129,8 +130,8 @@ template <typename V> BRIMLARK_SIMD V engineModeLanes (const EngineModeJob& job,
     }
 }
 
-// engineModeLanes over `count` phases, V lanes at a time and four at a time for what is left (the
-// arrays hold whole groups of four).
+// engineModeLanes over `count` phases, V lanes at a time and fewer for what is left (the arrays
+// hold whole groups of four).
 template <typename V>
 BRIMLARK_SIMD void engineModeCopies (const EngineModeJob& job, const float* phases, float* samples, int count) noexcept
 {
@@ -139,6 +140,11 @@ BRIMLARK_SIMD void engineModeCopies (const EngineModeJob& job, const float* phas
     int i = 0;
     for (; i + width <= lanes; i += width)
         storeLanes (samples + i, engineModeLanes (job, loadLanes<V> (phases + i)));
+#ifdef __AVX512F__
+    if constexpr (width == 16)
+        for (; i + 8 <= lanes; i += 8)
+            storeLanes (samples + i, engineModeLanes (job, loadLanes<Float8> (phases + i)));
+#endif
     for (; i < lanes; i += 4)
         storeLanes (samples + i, engineModeLanes (job, loadLanes<Float4> (phases + i)));
 }

@@ -1,5 +1,5 @@
 // Where a phase falls in a wavetable frame, for one copy (float) or a group of copies (Float4,
-// Float8): the sample below it and the fraction of the way to the next one.
+// Float8, Float16): the sample below it and the fraction of the way to the next one.
 #pragma once
 
 #include "engine/SimdFloat.h"
@@ -57,6 +57,14 @@ BRIMLARK_SIMD void readSamplePair (const float* base, decltype (truncateToInt (V
 // shuffles that sort their halves ran no faster.
 template <int Length>
 BRIMLARK_SIMD void readSamplePair (const float* base, Int8 index, Float8& first, Float8& second) noexcept
+{
+    first = gatherLanes (base, index);
+    second = gatherLanes (base, (index + 1) & (Length - 1));
+}
+#endif
+#ifdef __AVX512F__
+template <int Length>
+BRIMLARK_SIMD void readSamplePair (const float* base, Int16 index, Float16& first, Float16& second) noexcept
 {
     first = gatherLanes (base, index);
     second = gatherLanes (base, (index + 1) & (Length - 1));

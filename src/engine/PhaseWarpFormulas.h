@@ -1,4 +1,4 @@
-// The phase-warp formulas, for one copy (float) or a group of unison copies (Float4, Float8):
+// The phase-warp formulas, for one copy (float) or a group of unison copies (Float4, Float8, Float16):
 // shared by the single-copy functions, the copy loops and the fused unison kernel.
 #pragma once
 
@@ -18,7 +18,7 @@ constexpr float kPi = 3.14159265358979f;
 
 constexpr float kLargestFractionalValue = kLargestFractionalFloat;
 
-// The formulas below take one phase (float) or a group of unison copies (Float4, Float8); they are
+// The formulas below take one phase (float) or a group of unison copies (Float4 and wider); they are
 // written with selects only, and give the results of the library functions they stand for.
 
 // Brings any phase into 0..1: the integer part is removed (floor, so negative phases wrap

@@ -1,9 +1,10 @@
-// Four- and eight-lane float vectors for the per-copy oscillator stages, with scalar twins of
-// every helper so one formula template serves a single copy and a group of copies.
+// Four-, eight- and sixteen-lane float vectors for the per-copy oscillator stages, with scalar twins
+// of every helper so one formula template serves a single copy and a group of copies.
 //
-// The eight-lane forms exist only in a translation unit built for AVX2 (chosen at run time). That
-// unit defines BRIMLARK_SIMD_TARGET first, so everything below gets its own names there and the
-// linker can never hand an AVX2 copy of a helper to code that runs on any x86-64 processor.
+// The eight-lane forms exist only in translation units built for AVX2, the sixteen-lane ones only in
+// units built for AVX-512 (each chosen at run time). Such a unit defines BRIMLARK_SIMD_TARGET first, so everything
+// below gets its own names there and the linker can never hand an AVX2 or AVX-512 copy of a helper to code that runs on
+// any x86-64 processor.
 #pragma once
 
 #include <immintrin.h>
@@ -24,6 +25,10 @@ using Int4 = int __attribute__ ((vector_size (16)));
 #ifdef __AVX2__
 using Float8 = float __attribute__ ((vector_size (32)));
 using Int8 = int __attribute__ ((vector_size (32)));
+#endif
+#ifdef __AVX512F__
+using Float16 = float __attribute__ ((vector_size (64)));
+using Int16 = int __attribute__ ((vector_size (64)));
 #endif
 
 template <typename V> BRIMLARK_SIMD V loadLanes (const float* p) noexcept
@@ -68,6 +73,57 @@ BRIMLARK_SIMD void sumOfLanes (Float8 a, Float8 b, float& sumA, float& sumB) noe
     const __m128 sums = _mm_add_ps (_mm256_castps256_ps128 (pairs), _mm256_extractf128_ps (pairs, 1));
     sumA = _mm_cvtss_f32 (sums);
     sumB = _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, 1));
+}
+#endif
+#ifdef __AVX512F__
+// A comparison of sixteen lanes gives all-ones lanes; the blends take it as a bit mask.
+BRIMLARK_SIMD __mmask16 laneBits (Int16 mask) noexcept
+{
+    return _mm512_movepi32_mask ((__m512i) mask);
+}
+// The vector conditional lets the compiler keep a comparison's result in a mask register.
+BRIMLARK_SIMD Float16 select (Int16 mask, Float16 a, Float16 b) noexcept
+{
+    return mask ? a : b;
+}
+BRIMLARK_SIMD Float16 absOf (Float16 x) noexcept
+{
+    return (Float16) ((Int16) x & 0x7fffffff);
+}
+BRIMLARK_SIMD Int16 truncateToInt (Float16 x) noexcept
+{
+    return __builtin_convertvector(x, Int16);
+}
+BRIMLARK_SIMD Float16 toFloat (Int16 x) noexcept
+{
+    return __builtin_convertvector(x, Float16);
+}
+BRIMLARK_SIMD bool allLanes (Int16 mask) noexcept
+{
+    return laneBits (mask) == 0xffff;
+}
+BRIMLARK_SIMD Float16 gatherLanes (const float* base, Int16 index) noexcept
+{
+    // The masked form starts from zeros (the plain one reads an undefined register).
+    return (Float16) _mm512_mask_i32gather_ps (_mm512_setzero_ps(), 0xffff, (__m512i) index, base, 4);
+}
+// The two eight-lane halves added lane by lane, the first step of a sum of sixteen lanes.
+BRIMLARK_SIMD Float8 halvesAdded (Float16 v) noexcept
+{
+    return __builtin_shufflevector (v, v, 0, 1, 2, 3, 4, 5, 6, 7)
+           + __builtin_shufflevector (v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+BRIMLARK_SIMD float sumOfLanes (Float16 v) noexcept
+{
+    return sumOfLanes (halvesAdded (v));
+}
+BRIMLARK_SIMD void sumOfLanes (Float16 a, Float16 b, float& sumA, float& sumB) noexcept
+{
+    sumOfLanes (halvesAdded (a), halvesAdded (b), sumA, sumB);
+}
+BRIMLARK_SIMD Float16 copySignOf (Float16 magnitude, Float16 sign) noexcept
+{
+    return (Float16) (((Int16) magnitude & 0x7fffffff) | ((Int16) sign & (int) 0x80000000));
 }
 #endif
 BRIMLARK_SIMD float select (bool mask, float a, float b) noexcept { return mask ? a : b; }

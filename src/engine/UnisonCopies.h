@@ -30,11 +30,25 @@ struct CopySums
 
 enum class SimdWidth
 {
-    Best,     // eight lanes where the processor has AVX2, else four
-    FourLanes // the baseline every x86-64 processor runs
+    Best,        // the widest the processor runs: sixteen lanes with AVX-512, eight with AVX2, else four
+    FourLanes,   // the baseline every x86-64 processor runs
+    EightLanes,  // AVX2 where the processor has it, else four
+    SixteenLanes // AVX-512 where the processor has it, else as Best
 };
 
-// Renders one sample of the job's copies and returns their gain-weighted stereo sums. Both
+// Whether a width runs as it says on this processor (Best and FourLanes always do).
+bool simdWidthRuns (SimdWidth width) noexcept;
+
+// How many copies a group takes for a width and a copy count on this processor.
+enum class CopyLanes
+{
+    Four,
+    Eight,
+    Sixteen
+};
+CopyLanes copyLanesFor (SimdWidth width, int copies) noexcept;
+
+// Renders one sample of the job's copies and returns their gain-weighted stereo sums. All
 // widths give the same phases and samples; only the order of the final sums differs.
 CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width = SimdWidth::Best) noexcept;
 

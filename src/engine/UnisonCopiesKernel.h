@@ -1,6 +1,6 @@
 // The fused unison kernel, written once for any lane count: UnisonCopies.cpp builds it for four
-// lanes and UnisonCopiesAvx2.cpp for eight. It includes nothing from the framework, so the AVX2
-// build of it shares no inline code with the rest of the plug-in.
+// lanes, UnisonCopiesAvx2.cpp for eight and UnisonCopiesAvx512.cpp for sixteen. It includes nothing
+// from the framework, so the wider builds of it share no inline code with the rest of the plug-in.
 #pragma once
 
 #include "engine/FrameRead.h"

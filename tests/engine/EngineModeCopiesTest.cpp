@@ -3,6 +3,7 @@
 #include "engine/EngineModes.h"
 
 #include "EngineTestSupport.h"
+#include "SimdWidthCases.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,11 @@ class EngineModeCopiesTest : public ::testing::Test
 {
 protected:
     void SetUp() override { saved = std::make_unique<TableData> (testBank().table (kTestTable)); }
-    void TearDown() override { testBank().editableTable (kTestTable) = *saved; }
+    void TearDown() override
+    {
+        if (saved != nullptr) // a skipped width never saved it
+            testBank().editableTable (kTestTable) = *saved;
+    }
 
     std::unique_ptr<TableData> saved;
 };
@@ -49,8 +54,20 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::array<float, 16> kPhases { 0.0f,  1e-7f, 0.13f,  0.4999f, 0.5f,   0.77f, 0.9999999f, 1.0f,
                                           1.37f, -0.2f, -1e-6f, -3.0f,   2.5e7f, kNaN,  kInf,       -0.61f };
 
-TEST_F (EngineModeCopiesTest, EveryCopyMatchesTheOneCopyFormula)
+// The case table below runs at each lane width.
+class EngineModeCopiesWidthTest : public EngineModeCopiesTest, public testing::WithParamInterface<SimdWidth>
 {
+protected:
+    void SetUp() override
+    {
+        BRIMLARK_SKIP_WIDTH_THE_PROCESSOR_LACKS (GetParam());
+        EngineModeCopiesTest::SetUp();
+    }
+};
+
+TEST_P (EngineModeCopiesWidthTest, EveryCopyMatchesTheOneCopyFormula)
+{
+    const SimdWidth width = GetParam();
     struct Mode
     {
         int mode;
@@ -70,7 +87,7 @@ TEST_F (EngineModeCopiesTest, EveryCopyMatchesTheOneCopyFormula)
                              { 1.0f, 1.0f, 1.0f, 1.0f, 0.6f } };
     // Granular's drift grows with time; its second grain drifts below 0.
     const float times[] = { 0.0f, 0.013f, 2.7f };
-    const int counts[] = { 1, 3, 8, 16 };
+    const int counts[] = { 1, 3, 8, 12, 16 };
 
     auto& bank = testBank();
     double largest = 0.0;
@@ -95,29 +112,28 @@ TEST_F (EngineModeCopiesTest, EveryCopyMatchesTheOneCopyFormula)
                     const EngineModeJob job =
                         prepareEngineModeJob (osc, bank, position, time, velocity, pitch, partials);
                     for (const int count : counts)
-                        for (const SimdWidth width : { SimdWidth::Best, SimdWidth::FourLanes })
+                    {
+                        // Each count starts at another place in the phase list, so every
+                        // phase meets every lane.
+                        for (size_t shift = 0; shift < kPhases.size(); shift += 5)
                         {
-                            // Each count starts at another place in the phase list, so every
-                            // phase meets every lane.
-                            for (size_t shift = 0; shift < kPhases.size(); shift += 5)
+                            alignas (32) std::array<float, kMaxUnison> phases, samples;
+                            for (size_t c = 0; c < phases.size(); ++c)
+                                phases[c] = kPhases[(c + shift) % kPhases.size()];
+                            samples.fill (kNaN);
+                            renderEngineModeCopies (job, phases.data(), samples.data(), count, width);
+                            for (int c = 0; c < count; ++c)
                             {
-                                alignas (32) std::array<float, kMaxUnison> phases, samples;
-                                for (size_t c = 0; c < phases.size(); ++c)
-                                    phases[c] = kPhases[(c + shift) % kPhases.size()];
-                                samples.fill (kNaN);
-                                renderEngineModeCopies (job, phases.data(), samples.data(), count, width);
-                                for (int c = 0; c < count; ++c)
-                                {
-                                    const float expected = evaluateEngineModeSample (
-                                        osc, bank, position, phases[(size_t) c], time, velocity, pitch);
-                                    const float got = samples[(size_t) c];
-                                    ASSERT_TRUE (std::isfinite (got)) << m.name << " phase " << phases[(size_t) c];
-                                    ASSERT_NEAR (got, expected, 1e-4f)
-                                        << m.name << ", position " << position << ", time " << time << ", phase "
-                                        << phases[(size_t) c] << ", copies " << count << ", morph " << shape.morph;
-                                    largest = std::fmax (largest, std::fabs ((double) got - (double) expected));
-                                }
+                                const float expected = evaluateEngineModeSample (
+                                    osc, bank, position, phases[(size_t) c], time, velocity, pitch);
+                                const float got = samples[(size_t) c];
+                                ASSERT_TRUE (std::isfinite (got)) << m.name << " phase " << phases[(size_t) c];
+                                ASSERT_NEAR (got, expected, 1e-4f)
+                                    << m.name << ", position " << position << ", time " << time << ", phase "
+                                    << phases[(size_t) c] << ", copies " << count << ", morph " << shape.morph;
+                                largest = std::fmax (largest, std::fabs ((double) got - (double) expected));
                             }
+                        }
                         }
                 }
         }
@@ -145,6 +161,8 @@ TEST_F (EngineModeCopiesTest, OneCopyMatchesTheGroupEntry)
                 << mode << ", " << phase;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Widths, EngineModeCopiesWidthTest, everySimdWidth(), simdWidthTestName);
 
 } // namespace
 } // namespace Brimlark

@@ -1,9 +1,11 @@
-// Tests of the fused unison kernel against the single-copy formulas, at both lane widths.
+// Tests of the fused unison kernel against the single-copy formulas, at every lane width.
 #include "engine/OscillatorMath.h"
 #include "engine/PhaseWarp.h"
 #include "engine/SynthEnums.h"
 #include "engine/UnisonCopies.h"
 #include "wavetables/TableGeometry.h"
+
+#include "SimdWidthCases.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +50,16 @@ float referenceRead (const Frames& f, float weight, float phase)
     return a + (b - a) * weight;
 }
 
-TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
+// Each case table runs at each lane width.
+class UnisonCopiesWidthTest : public testing::TestWithParam<SimdWidth>
 {
+protected:
+    void SetUp() override { BRIMLARK_SKIP_WIDTH_THE_PROCESSOR_LACKS (GetParam()); }
+};
+
+TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
+{
+    const SimdWidth width = GetParam();
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     const Frames frames = randomFrames();
     const std::array<float, 16> startPhases { 0.0f, 0.13f, 0.5f, 0.77f, 0.999999f, 0.2f, 0.61f, 0.04f,
@@ -78,70 +88,68 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
         mixed[i] = frames.lower[i] + (frames.upper[i] - frames.lower[i]) * 0.3f;
 
     for (const auto& c : cases)
-        for (int count : { 1, 5, 8, 16 })
+        for (int count : { 1, 5, 8, 12, 16 })
             for (const auto* start : { &startPhases, &badPhases })
-                for (const auto width : { SimdWidth::Best, SimdWidth::FourLanes })
+            {
+                const int m1 = (int) c.first, m2 = (int) c.second;
+                SCOPED_TRACE (testing::Message() << "modes " << m1 << "/" << m2 << " count " << count
+                                                 << (start == &badPhases ? " bad phases" : ""));
+                std::array<float, 16> running = *start;
+                std::array<float, 16> steps {}, gainLeft {}, gainRight {};
+                for (int i = 0; i < count; ++i)
                 {
-                    const int m1 = (int) c.first, m2 = (int) c.second;
-                    SCOPED_TRACE (testing::Message() << "modes " << m1 << "/" << m2 << " count " << count
-                                                     << (start == &badPhases ? " bad phases" : "")
-                                                     << (width == SimdWidth::Best ? " best" : " four"));
-                    std::array<float, 16> running = *start;
-                    std::array<float, 16> steps {}, gainLeft {}, gainRight {};
-                    for (int i = 0; i < count; ++i)
-                    {
-                        steps[(size_t) i] = 0.01f + 0.029f * (float) i;
-                        gainLeft[(size_t) i] = 0.1f + 0.05f * (float) i;
-                        gainRight[(size_t) i] = 0.9f - 0.05f * (float) i;
-                    }
-                    UnisonCopyJob job;
-                    job.runningPhases = running.data();
-                    job.steps = steps.data();
-                    job.gainLeft = gainLeft.data();
-                    job.gainRight = gainRight.data();
-                    job.count = count;
-                    job.mode1 = m1;
-                    job.mode2 = m2;
-                    job.amount1 = 0.6f;
-                    job.amount2 = 0.35f;
-                    job.mod1 = -0.4f;
-                    job.mod2 = 0.3f;
-                    job.phaseStage1 = isWarpActive (m1, 0.6f) && warpHasPhaseStage (m1);
-                    job.phaseStage2 = isWarpActive (m2, 0.35f) && warpHasPhaseStage (m2);
-                    job.outputStage1 = isWarpActive (m1, 0.6f) && warpHasOutputStage (m1);
-                    job.outputStage2 = isWarpActive (m2, 0.35f) && warpHasOutputStage (m2);
-                    job.frame = mixed.data();
-                    const CopySums sums = renderWavetableCopies (job, width);
+                    steps[(size_t) i] = 0.01f + 0.029f * (float) i;
+                    gainLeft[(size_t) i] = 0.1f + 0.05f * (float) i;
+                    gainRight[(size_t) i] = 0.9f - 0.05f * (float) i;
+                }
+                UnisonCopyJob job;
+                job.runningPhases = running.data();
+                job.steps = steps.data();
+                job.gainLeft = gainLeft.data();
+                job.gainRight = gainRight.data();
+                job.count = count;
+                job.mode1 = m1;
+                job.mode2 = m2;
+                job.amount1 = 0.6f;
+                job.amount2 = 0.35f;
+                job.mod1 = -0.4f;
+                job.mod2 = 0.3f;
+                job.phaseStage1 = isWarpActive (m1, 0.6f) && warpHasPhaseStage (m1);
+                job.phaseStage2 = isWarpActive (m2, 0.35f) && warpHasPhaseStage (m2);
+                job.outputStage1 = isWarpActive (m1, 0.6f) && warpHasOutputStage (m1);
+                job.outputStage2 = isWarpActive (m2, 0.35f) && warpHasOutputStage (m2);
+                job.frame = mixed.data();
+                const CopySums sums = renderWavetableCopies (job, width);
 
-                    double left = 0.0, right = 0.0;
-                    for (int i = 0; i < 16; ++i)
+                double left = 0.0, right = 0.0;
+                for (int i = 0; i < 16; ++i)
+                {
+                    const float advanced = advancePhase ((*start)[(size_t) i], steps[(size_t) i]);
+                    if (i >= count)
                     {
-                        const float advanced = advancePhase ((*start)[(size_t) i], steps[(size_t) i]);
-                        if (i >= count)
-                        {
-                            // Copies past the count do not move (a bad one may be cleaned up).
-                            const float now = running[(size_t) i], before = (*start)[(size_t) i];
-                            EXPECT_TRUE ((std::isnan (now) && std::isnan (before)) || now == before || now == advanced)
-                                << "copy " << i;
-                            continue;
-                        }
-                        EXPECT_EQ (running[(size_t) i], advanced) << "copy " << i;
-                        float phase = warpPhaseStage (m1, 0.6f, advanced, -0.4f);
-                        phase = warpPhaseStage (m2, 0.35f, phase, 0.3f);
-                        float sample = referenceRead (frames, 0.3f, phase);
-                        sample = warpOutputStage (m1, 0.6f, phase, sample, -0.4f);
-                        sample = warpOutputStage (m2, 0.35f, phase, sample, 0.3f);
-                        left += sample * gainLeft[(size_t) i];
-                        right += sample * gainRight[(size_t) i];
+                        // Copies past the count do not move (a bad one may be cleaned up).
+                        const float now = running[(size_t) i], before = (*start)[(size_t) i];
+                        EXPECT_TRUE ((std::isnan (now) && std::isnan (before)) || now == before || now == advanced)
+                            << "copy " << i;
+                        continue;
                     }
-                    // Only the order of the final additions differs.
-                    EXPECT_NEAR (sums.left, left, 1e-5);
-                    EXPECT_NEAR (sums.right, right, 1e-5);
+                    EXPECT_EQ (running[(size_t) i], advanced) << "copy " << i;
+                    float phase = warpPhaseStage (m1, 0.6f, advanced, -0.4f);
+                    phase = warpPhaseStage (m2, 0.35f, phase, 0.3f);
+                    float sample = referenceRead (frames, 0.3f, phase);
+                    sample = warpOutputStage (m1, 0.6f, phase, sample, -0.4f);
+                    sample = warpOutputStage (m2, 0.35f, phase, sample, 0.3f);
+                    left += sample * gainLeft[(size_t) i];
+                    right += sample * gainRight[(size_t) i];
+                }
+                // Only the order of the final additions differs.
+                EXPECT_NEAR (sums.left, left, 1e-5);
+                EXPECT_NEAR (sums.right, right, 1e-5);
 
-                    // A run of samples with changing modulators equals one call per sample: a short
-                    // run, and the longest one (taken in passes where the copies keep sums per sample).
-                    for (const int runLength : { 7, kMaxCopyRun })
-                    {
+                // A run of samples with changing modulators equals one call per sample: a short
+                // run, and the longest one (taken in passes where the copies keep sums per sample).
+                for (const int runLength : { 7, kMaxCopyRun })
+                {
                     std::array<float, 16> runPhases = *start, onePhases = *start;
                     std::array<float, kMaxCopyRun> mods1, mods2, runLeft, runRight;
                     for (int k = 0; k < runLength; ++k)
@@ -169,51 +177,53 @@ TEST (UnisonCopiesTest, EveryWidthMatchesTheSingleCopyStages)
 // Every copy steps through every sample of the frame, half way between samples, so each lane
 // reads each index with its neighbour, the last one wrapping to sample 0. The frame's buffer
 // holds one more value that no read may see.
-TEST (UnisonCopiesTest, EveryFrameIndexReadsItsSampleAndTheNext)
+TEST_P (UnisonCopiesWidthTest, EveryFrameIndexReadsItsSampleAndTheNext)
 {
+    const SimdWidth width = GetParam();
     const Frames frames = randomFrames();
     std::vector<float> buffer = frames.lower;
     buffer.push_back (1000.0f);
     const float step = 1.0f / (float) kSamplesPerFrame;
 
-    for (const int count : { 1, 3, 5, 8, 16 })
-        for (const auto width : { SimdWidth::Best, SimdWidth::FourLanes })
+    for (const int count : { 1, 3, 5, 8, 12, 16 })
+    {
+        SCOPED_TRACE (testing::Message() << "count " << count);
+        std::array<float, 16> running {}, steps {}, gainLeft {}, gainRight {};
+        for (int i = 0; i < count; ++i)
         {
-            SCOPED_TRACE (testing::Message() << "count " << count << (width == SimdWidth::Best ? " best" : " four"));
-            std::array<float, 16> running {}, steps {}, gainLeft {}, gainRight {};
-            for (int i = 0; i < count; ++i)
-            {
-                // Copies apart by a few samples, so a group holds lanes that wrap and lanes that do not.
-                running[(size_t) i] = (0.5f + (float) (i * 3)) * step;
-                steps[(size_t) i] = step;
-            }
-            // Left hears only the last copy, right only the first.
-            gainLeft[(size_t) (count - 1)] = 1.0f;
-            gainRight[0] = 1.0f;
-            UnisonCopyJob job;
-            job.runningPhases = running.data();
-            job.steps = steps.data();
-            job.gainLeft = gainLeft.data();
-            job.gainRight = gainRight.data();
-            job.count = count;
-            job.frame = buffer.data();
+            // Copies apart by a few samples, so a group holds lanes that wrap and lanes that do not.
+            running[(size_t) i] = (0.5f + (float) (i * 3)) * step;
+            steps[(size_t) i] = step;
+        }
+        // Left hears only the last copy, right only the first.
+        gainLeft[(size_t) (count - 1)] = 1.0f;
+        gainRight[0] = 1.0f;
+        UnisonCopyJob job;
+        job.runningPhases = running.data();
+        job.steps = steps.data();
+        job.gainLeft = gainLeft.data();
+        job.gainRight = gainRight.data();
+        job.count = count;
+        job.frame = buffer.data();
 
-            const std::array<float, 16> start = running;
-            std::array<float, kMaxCopyRun> left, right, none {};
-            for (int done = 0; done < kSamplesPerFrame; done += kMaxCopyRun)
+        const std::array<float, 16> start = running;
+        std::array<float, kMaxCopyRun> left, right, none {};
+        for (int done = 0; done < kSamplesPerFrame; done += kMaxCopyRun)
+        {
+            renderWavetableCopyRun (job, kMaxCopyRun, none.data(), none.data(), left.data(), right.data(), width);
+            for (int s = 0; s < kMaxCopyRun; ++s)
             {
-                renderWavetableCopyRun (job, kMaxCopyRun, none.data(), none.data(), left.data(), right.data(), width);
-                for (int s = 0; s < kMaxCopyRun; ++s)
-                {
-                    const float steps = (float) (done + s + 1);
-                    const float lastPhase = start[(size_t) (count - 1)] + steps * step;
-                    const float firstPhase = start[0] + steps * step;
-                    ASSERT_EQ (left[(size_t) s], referenceRead (frames, 0.0f, lastPhase)) << "sample " << done + s;
-                    ASSERT_EQ (right[(size_t) s], referenceRead (frames, 0.0f, firstPhase)) << "sample " << done + s;
-                }
+                const float steps = (float) (done + s + 1);
+                const float lastPhase = start[(size_t) (count - 1)] + steps * step;
+                const float firstPhase = start[0] + steps * step;
+                ASSERT_EQ (left[(size_t) s], referenceRead (frames, 0.0f, lastPhase)) << "sample " << done + s;
+                ASSERT_EQ (right[(size_t) s], referenceRead (frames, 0.0f, firstPhase)) << "sample " << done + s;
             }
         }
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P (Widths, UnisonCopiesWidthTest, everySimdWidth(), simdWidthTestName);
 
 } // namespace
 } // namespace Brimlark
