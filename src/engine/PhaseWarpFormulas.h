@@ -113,7 +113,10 @@ template <typename V> BRIMLARK_SIMD V skewPhase (V p, float w) noexcept
 {
     float t = 0.5f + 0.8f * (w - 0.5f);
     t = t < 0.08f ? 0.08f : (t > 0.92f ? 0.92f : t);
-    return select (p < t, 0.5f * p / t, 0.5f + 0.5f * (p - t) / (1.0f - t));
+    // p < t ? 0.5 p / t : 0.5 + 0.5 (p - t) / (1 - t), with one division for both sides.
+    const auto below = p < t;
+    const V part = select (below, 0.5f * p, 0.5f * (p - t)) / select (below, V {} + t, V {} + (1.0f - t));
+    return select (below, part, 0.5f + part);
 }
 
 template <typename V> BRIMLARK_SIMD V reflectPhase (V p, float w) noexcept

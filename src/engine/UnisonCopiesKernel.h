@@ -190,7 +190,15 @@ BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const
     constexpr int width = (int) (sizeof (V) / sizeof (float));
     count = count < kCopyRunPass ? count : kCopyRunPass;
     const int lanes = (job.count + width - 1) / width * width;
-    V sumLeft[kCopyRunPass] {}, sumRight[kCopyRunPass] {};
+    if (lanes == 0)
+    {
+        for (int s = 0; s < count; ++s)
+            left[s] = right[s] = 0.0f;
+        return;
+    }
+    // The first group starts the sums (from 0, so a -0 product still sums to +0): clearing the
+    // arrays first cost a block fill on every call.
+    V sumLeft[kCopyRunPass], sumRight[kCopyRunPass];
     for (int i = 0; i < lanes; i += width)
     {
         V phases[kCopyRunPass], samples[kCopyRunPass];
@@ -214,11 +222,18 @@ BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const
             outputStageRun (job.mode2, job.amount2, phases, samples, count, mod2);
 
         const V gainLeft = loadLanes<V> (job.gainLeft + i), gainRight = loadLanes<V> (job.gainRight + i);
-        for (int s = 0; s < count; ++s)
-        {
-            sumLeft[s] += samples[s] * gainLeft;
-            sumRight[s] += samples[s] * gainRight;
-        }
+        if (i == 0)
+            for (int s = 0; s < count; ++s)
+            {
+                sumLeft[s] = V {} + samples[s] * gainLeft;
+                sumRight[s] = V {} + samples[s] * gainRight;
+            }
+        else
+            for (int s = 0; s < count; ++s)
+            {
+                sumLeft[s] += samples[s] * gainLeft;
+                sumRight[s] += samples[s] * gainRight;
+            }
     }
     for (int s = 0; s < count; ++s)
         sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);

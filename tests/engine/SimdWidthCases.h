@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace Brimlark
@@ -23,6 +24,12 @@ inline std::string simdWidthName (SimdWidth width)
         default:
             return "Best";
     }
+}
+
+// So a failing case names its width.
+inline void PrintTo (SimdWidth width, std::ostream* out)
+{
+    *out << simdWidthName (width);
 }
 
 inline auto everySimdWidth()
