@@ -20,6 +20,8 @@ void renderEngineModeCopiesSixteenLanes (const EngineModeJob& job, const float* 
 void renderEngineModeCopyRunSixteenLanes (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride,
                                           int count, const float* mod1, const float* mod2, float* left,
                                           float* right) noexcept;
+void renderEngineModeCopyRunSamplePairs (const UnisonCopyJob& copies, const EngineModeJob& job, int count,
+                                         const float* mod1, const float* mod2, float* left, float* right) noexcept;
 
 void renderEngineModeCopies (const EngineModeJob& job, const float* phases, float* samples, int count,
                              SimdWidth width) noexcept
@@ -47,6 +49,9 @@ void renderEngineModeCopyRun (const UnisonCopyJob& copies, const EngineModeJob* 
         engineModeCopyRun<float> (copies, jobs, jobStride, count, mod1, mod2, left, right);
     else if (const auto lanes = copyLanesFor (width, copies.count); lanes == CopyLanes::Sixteen)
         renderEngineModeCopyRunSixteenLanes (copies, jobs, jobStride, count, mod1, mod2, left, right);
+    else if (lanes == CopyLanes::Eight && jobStride == 0 && count > 1 && copyLanesFor (width, 16) == CopyLanes::Sixteen)
+        // Eight copies with one job for the run: where sixteen lanes run, two samples go together.
+        renderEngineModeCopyRunSamplePairs (copies, jobs[0], count, mod1, mod2, left, right);
     else if (lanes == CopyLanes::Eight)
         renderEngineModeCopyRunEightLanes (copies, jobs, jobStride, count, mod1, mod2, left, right);
     else

@@ -24,4 +24,10 @@ void renderEngineModeCopyRunSixteenLanes (const UnisonCopyJob& copies, const Eng
     engineModeCopyRun<Float16> (copies, jobs, jobStride, count, mod1, mod2, left, right);
 }
 
+void renderEngineModeCopyRunSamplePairs (const UnisonCopyJob& copies, const EngineModeJob& job, int count,
+                                         const float* mod1, const float* mod2, float* left, float* right) noexcept
+{
+    engineModeCopyRunSamplePairs (copies, job, count, mod1, mod2, left, right);
+}
+
 } // namespace Brimlark

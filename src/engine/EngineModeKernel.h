@@ -156,10 +156,37 @@ BRIMLARK_SIMD void engineModeCopyRun (const UnisonCopyJob& copies, const EngineM
 {
     static_assert (kMaxEngineModeRun <= kCopyRunPass);
     renderCopyRunWith<V> (
-        copies, count, mod1, mod2, left, right, [ jobs, jobStride ](int s, V phase) __attribute__ ((always_inline)) {
-            return engineModeLanes (jobs[s * jobStride], phase);
+        copies, count, mod1, mod2, left, right,
+        [ jobs, jobStride ](const V* phases, V* samples, int n) __attribute__ ((always_inline)) {
+            for (int s = 0; s < n; ++s)
+                samples[s] = engineModeLanes (jobs[s * jobStride], phases[s]);
         });
 }
+
+#ifdef __AVX512F__
+// engineModeCopyRun for groups of eight copies and one job for the whole run: the phases of two
+// samples share a sixteen-lane register through the mode's formula, each lane as before.
+BRIMLARK_SIMD void engineModeCopyRunSamplePairs (const UnisonCopyJob& copies, const EngineModeJob& job, int count,
+                                                 const float* mod1, const float* mod2, float* left,
+                                                 float* right) noexcept
+{
+    renderCopyRunWith<Float8> (
+        copies, count, mod1, mod2, left,
+        right, [&job](const Float8* phases, Float8* samples, int n) __attribute__ ((always_inline)) {
+            int s = 0;
+            for (; s + 2 <= n; s += 2)
+            {
+                const Float16 both = __builtin_shufflevector (phases[s], phases[s + 1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                                              10, 11, 12, 13, 14, 15);
+                const Float16 out = engineModeLanes (job, both);
+                samples[s] = __builtin_shufflevector (out, out, 0, 1, 2, 3, 4, 5, 6, 7);
+                samples[s + 1] = __builtin_shufflevector (out, out, 8, 9, 10, 11, 12, 13, 14, 15);
+            }
+            for (; s < n; ++s)
+                samples[s] = engineModeLanes (job, phases[s]);
+        });
+}
+#endif
 
 } // namespace BRIMLARK_SIMD_TARGET
 } // namespace Brimlark

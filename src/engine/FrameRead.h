@@ -75,11 +75,10 @@ BRIMLARK_SIMD void readSamplePair (const float* base, Int16 index, Float16& firs
     }
     // Lanes 0..7 and 8..15 as pairs, then the firsts and the seconds picked out of both.
     const double* pairs = (const double*) base;
-    const __m512 low = (__m512) _mm512_mask_i32gather_pd (_mm512_setzero_pd(), 0xff,
-                                                          _mm512_castsi512_si256 ((__m512i) index), pairs, 4);
-    const __m512 high = (__m512) _mm512_mask_i32gather_pd (
-        _mm512_setzero_pd(), 0xff, (__m256i) __builtin_shufflevector (index, index, 8, 9, 10, 11, 12, 13, 14, 15),
-        pairs, 4);
+    const Int8 lowIndex = __builtin_shufflevector (index, index, 0, 1, 2, 3, 4, 5, 6, 7);
+    const Int8 highIndex = __builtin_shufflevector (index, index, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 low = (__m512) _mm512_mask_i32gather_pd (_mm512_setzero_pd(), 0xff, (__m256i) lowIndex, pairs, 4);
+    const __m512 high = (__m512) _mm512_mask_i32gather_pd (_mm512_setzero_pd(), 0xff, (__m256i) highIndex, pairs, 4);
     const __m512i firsts = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i seconds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     first = (Float16) _mm512_permutex2var_ps (low, firsts, high);

@@ -182,7 +182,8 @@ constexpr int kCopyRunPass = 8;
 
 // renderCopies for a run of up to kCopyRunPass samples, each with its own modulators: each group of
 // copies runs its stages over the whole run, and every sample's sums add the groups in the same
-// order as renderCopies does. `read (s, phase)` gives sample s of a group at its final phases.
+// order as renderCopies does. `read (phases, samples, count)` gives the group's samples at its final
+// phases.
 template <typename V, typename Read>
 BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
                                       float* left, float* right, Read&& read) noexcept
@@ -212,8 +213,7 @@ BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const
         if (job.phaseStage2)
             phaseStageRun (job.mode2, job.amount2, phases, count, mod2);
 
-        for (int s = 0; s < count; ++s)
-            samples[s] = read (s, phases[s]);
+        read (phases, samples, count);
 
         // Both output stages see the final phase.
         if (job.outputStage1)
@@ -246,7 +246,10 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
 {
     renderCopyRunWith<V> (
         job, count, mod1, mod2, left,
-        right, [&job](int, V phase) __attribute__ ((always_inline)) { return readFramePair (job, phase); });
+        right, [&job](const V* phases, V* samples, int n) __attribute__ ((always_inline)) {
+            for (int s = 0; s < n; ++s)
+                samples[s] = readFramePair (job, phases[s]);
+        });
 }
 
 // renderCopyRun for a single copy without warp stages (the init sound), for up to kMaxCopyRun

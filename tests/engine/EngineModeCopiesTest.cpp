@@ -1,6 +1,7 @@
 // The engine modes for a group of unison copies against the one-copy formulas, at every lane width.
 #include "engine/EngineModeCopies.h"
 #include "engine/EngineModes.h"
+#include "engine/WarpMode.h"
 
 #include "EngineTestSupport.h"
 #include "SimdWidthCases.h"
@@ -160,6 +161,69 @@ TEST_F (EngineModeCopiesTest, OneCopyMatchesTheGroupEntry)
                          evaluateEngineModeSample (osc, bank, 0.42f, phase, 0.3f, 1.0f, 60.0f), 1e-4f)
                 << mode << ", " << phase;
     }
+}
+
+// A run of samples with one job (as spectral plays) gives what one call per sample gives at the
+// same width, every copy's phase included: the copies may take several samples at once.
+TEST_P (EngineModeCopiesWidthTest, ARunMatchesOneSampleAtATime)
+{
+    const SimdWidth width = GetParam();
+    auto& bank = testBank();
+    fillNoiseTable (bank.editableTable (kTestTable), true);
+    MainOscState osc;
+    osc.bank = kTestTable;
+    osc.spectralMorph = 0.4f;
+    for (const int mode : { 1, 3, 4 })
+        for (const int count : { 3, 6, 8, 12, 16 })
+            for (const int run : { 1, 2, 5, kMaxEngineModeRun })
+            {
+                SCOPED_TRACE (testing::Message() << "mode " << mode << ", copies " << count << ", run " << run);
+                osc.mode = mode;
+                const SpectralPartials partials = makeSpectralPartials (osc.spectralMorph, osc.spectralTilt);
+                const EngineModeJob job = prepareEngineModeJob (osc, bank, 0.42f, 0.3f, 1.0f, 60.0f, partials);
+
+                std::array<float, 16> steps {}, gainLeft {}, gainRight {}, runPhases {};
+                for (int c = 0; c < count; ++c)
+                {
+                    steps[(size_t) c] = 0.003f + 0.0071f * (float) c;
+                    gainLeft[(size_t) c] = 0.2f + 0.03f * (float) c;
+                    gainRight[(size_t) c] = 0.7f - 0.02f * (float) c;
+                    runPhases[(size_t) c] = kPhases[(size_t) c % 7];
+                }
+                std::array<float, 16> onePhases = runPhases;
+                UnisonCopyJob copies;
+                copies.steps = steps.data();
+                copies.gainLeft = gainLeft.data();
+                copies.gainRight = gainRight.data();
+                copies.count = count;
+                // A phase stage and an output stage around the formula.
+                copies.mode1 = (int) WarpMode::Reflect;
+                copies.mode2 = (int) WarpMode::ValveDrive;
+                copies.amount1 = 0.3f;
+                copies.amount2 = 0.5f;
+                copies.phaseStage1 = copies.outputStage2 = true;
+
+                std::array<float, kMaxEngineModeRun> mods1, mods2, runLeft, runRight;
+                for (int k = 0; k < run; ++k)
+                {
+                    mods1[(size_t) k] = -0.3f + 0.07f * (float) k;
+                    mods2[(size_t) k] = 0.2f - 0.05f * (float) k;
+                }
+                copies.runningPhases = runPhases.data();
+                renderEngineModeCopyRun (copies, &job, 0, run, mods1.data(), mods2.data(), runLeft.data(),
+                                         runRight.data(), width);
+                copies.runningPhases = onePhases.data();
+                for (int k = 0; k < run; ++k)
+                {
+                    float left = 0.0f, right = 0.0f;
+                    renderEngineModeCopyRun (copies, &job, 0, 1, &mods1[(size_t) k], &mods2[(size_t) k], &left, &right,
+                                             width);
+                    ASSERT_EQ (runLeft[(size_t) k], left) << "sample " << k;
+                    ASSERT_EQ (runRight[(size_t) k], right) << "sample " << k;
+                }
+                for (int c = 0; c < 16; ++c)
+                    ASSERT_EQ (runPhases[(size_t) c], onePhases[(size_t) c]) << "copy " << c;
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P (Widths, EngineModeCopiesWidthTest, everySimdWidth(), simdWidthTestName);
