@@ -69,6 +69,48 @@ struct DcBlocker
     }
 };
 
+// Both channels' blockers over a run in place, each sample as process() gives it. Where every
+// input and the memory are finite, non-zero inputs far below overflow, the floor and the reset
+// cannot apply (the output stays below 1e34), so the run goes without them, the channels side by side.
+inline void dcBlockRun (DcBlocker& leftBlocker, DcBlocker& rightBlocker, float* left, float* right, int count,
+                        float pole) noexcept
+{
+    constexpr float kPlainInputLimit = 1.0e30f;
+    const auto small = [] (float v) { return std::fabs (v) < kPlainInputLimit; };
+    bool plain = small (leftBlocker.lastIn) && small (leftBlocker.lastOut) && small (rightBlocker.lastIn)
+                 && small (rightBlocker.lastOut);
+    for (int j = 0; j < count; ++j)
+    {
+        const float a = std::fabs (left[j]), b = std::fabs (right[j]);
+        plain &= (a > 0.0f) & (a < kPlainInputLimit) & (b > 0.0f) & (b < kPlainInputLimit);
+    }
+    if (! plain)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            left[j] = leftBlocker.process (left[j], pole);
+            right[j] = rightBlocker.process (right[j], pole);
+        }
+        return;
+    }
+    float inL = leftBlocker.lastIn, outL = leftBlocker.lastOut;
+    float inR = rightBlocker.lastIn, outR = rightBlocker.lastOut;
+    for (int j = 0; j < count; ++j)
+    {
+        const float xL = left[j], xR = right[j];
+        outL = xL - inL + pole * outL;
+        outR = xR - inR + pole * outR;
+        inL = xL;
+        inR = xR;
+        left[j] = outL;
+        right[j] = outR;
+    }
+    leftBlocker.lastIn = inL;
+    leftBlocker.lastOut = outL;
+    rightBlocker.lastIn = inR;
+    rightBlocker.lastOut = outR;
+}
+
 // Velocity's fixed effect on loudness (independent of the VELO modulation curve).
 inline float velocityGain (float v) noexcept
 {

@@ -388,14 +388,11 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
         markStage (stageTally, RenderStage::MasterEq);
 
         const float dcPole = dcBlockPole (sr);
-        for (int j = 0; j < runSamples; ++j)
-        {
-            left[(size_t) j] = dcBlockers[0].process (left[(size_t) j], dcPole);
-            right[(size_t) j] = dcBlockers[1].process (right[(size_t) j], dcPole);
-        }
+        dcBlockRun (dcBlockers[0], dcBlockers[1], left.data(), right.data(), runSamples, dcPole);
 
         const float gain = effectiveMasterGain (global.masterGain, destinationSums[(size_t) ModDestination::OutputGain]);
-        int scopePos = scopeWritePos; // kept in a register through the run
+        // Kept in a register through the run; a position written from outside is taken modulo the size.
+        int scopePos = (scopeWritePos % kScopeSize + kScopeSize) % kScopeSize;
         const auto toScope = [&] (float l, float r)
         {
             scopeRing[(size_t) scopePos] = (l + r) * 0.5f;
@@ -417,8 +414,14 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
                 store4 (outRight + start + j, r);
             peakLeft = select (peakLeft < levelLeft, levelLeft, peakLeft);
             peakRight = select (peakRight < levelRight, levelRight, peakRight);
-            for (int lane = 0; lane < 4; ++lane)
-                toScope (l[lane], r[lane]);
+            if (scopePos + 4 <= kScopeSize)
+            {
+                store4 (scopeRing.data() + scopePos, (l + r) * 0.5f);
+                scopePos = (scopePos + 4) % kScopeSize;
+            }
+            else
+                for (int lane = 0; lane < 4; ++lane)
+                    toScope (l[lane], r[lane]);
         }
         for (int lane = 0; lane < 4; ++lane)
             trackPeak (peaks[kChannelOutput], { peakLeft[lane], peakRight[lane] });

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace Brimlark
 {
@@ -115,6 +117,68 @@ TEST (DcBlocker, RemovesAnOffsetAndPassesTones)
     blocker.process (0.5f, pole);
     EXPECT_FALSE (std::isfinite (blocker.process (std::numeric_limits<float>::quiet_NaN(), pole)));
     EXPECT_EQ (blocker.process (0.0f, pole), 0.0f) << "the NaN left nothing behind";
+}
+
+// Both channels over a run give each sample as the blocker one sample at a time gives it, bit for
+// bit: in the plain case and wherever the floor or the reset may apply (zeros, silence after sound,
+// NaN, infinities, inputs or a memory near overflow), on either channel.
+TEST (DcBlocker, RunGivesWhatOneSampleAtATimeGives)
+{
+    const float pole = dcBlockPole (48000.0);
+    struct Case
+    {
+        const char* name;
+        float (*left) (int i);
+        float (*right) (int i);
+        float memoryIn, memoryOut; // both blockers' last input and output before the run
+    };
+    const auto tone = [] (int i) { return 0.4f * std::sin (0.05f * (float) i) + 0.1f; };
+    const Case cases[] {
+        { "plain", tone, [] (int i) { return -0.3f * std::cos (0.011f * (float) i); }, 0.0f, 0.0f },
+        { "silence after sound", [] (int i) { return i < 40 ? 0.5f : 0.0f; },
+          [] (int i) { return i < 40 ? 0.2f : 0.0f; }, 0.0f, 0.0f },
+        { "one exact zero on the right", tone, [] (int i) { return i == 77 ? 0.0f : 0.25f; }, 0.0f, 0.0f },
+        { "NaN on the left", [] (int i) { return i == 90 ? std::numeric_limits<float>::quiet_NaN() : 0.3f; },
+          [] (int) { return 0.3f; }, 0.0f, 0.0f },
+        { "infinity", [] (int i) { return i == 5 ? std::numeric_limits<float>::infinity() : -0.2f; },
+          [] (int) { return 0.1f; }, 0.0f, 0.0f },
+        { "inputs near overflow", [] (int i) { return (i % 2 == 0 ? 3.0e38f : -3.0e38f); }, [] (int) { return 0.1f; },
+          0.0f, 0.0f },
+        { "just below the plain limit", [] (int i) { return i % 2 == 0 ? 9.0e29f : -9.0e29f; },
+          [] (int i) { return -1.0f - (float) i; }, 0.0f, 0.0f },
+        { "memory near overflow", [] (int) { return 0.5f; }, [] (int) { return -0.5f; }, -3.0e38f, 3.0e38f },
+        { "tiny memory", [] (int) { return 1.0e-30f; }, [] (int) { return 2.0e-38f; }, 1.0e-40f, -1.0e-40f },
+    };
+    for (const auto& c : cases)
+        for (const int length : { 0, 1, 7, 256 })
+        {
+            DcBlocker runLeft, runRight, oneLeft, oneRight;
+            for (auto* b : { &runLeft, &runRight, &oneLeft, &oneRight })
+            {
+                b->lastIn = c.memoryIn;
+                b->lastOut = c.memoryOut;
+            }
+            std::vector<float> left, right;
+            for (int i = 0; i < length; ++i)
+            {
+                left.push_back (c.left (i));
+                right.push_back (c.right (i));
+            }
+            auto expectLeft = left, expectRight = right;
+            for (int i = 0; i < length; ++i)
+            {
+                expectLeft[(size_t) i] = oneLeft.process (left[(size_t) i], pole);
+                expectRight[(size_t) i] = oneRight.process (right[(size_t) i], pole);
+            }
+            dcBlockRun (runLeft, runRight, left.data(), right.data(), length, pole);
+            const auto sameBits = [] (const std::vector<float>& a, const std::vector<float>& b)
+            { return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0; };
+            EXPECT_TRUE (sameBits (left, expectLeft)) << c.name << ", " << length << " samples";
+            EXPECT_TRUE (sameBits (right, expectRight)) << c.name << ", " << length << " samples";
+            EXPECT_TRUE (sameBits ({ runLeft.lastIn, runLeft.lastOut, runRight.lastIn, runRight.lastOut },
+                                   { oneLeft.lastIn, oneLeft.lastOut, oneRight.lastIn, oneRight.lastOut }))
+                << c.name << ", " << length << " samples";
+        }
 }
 
 } // namespace

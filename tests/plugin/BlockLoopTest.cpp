@@ -141,6 +141,51 @@ TEST (BlockLoopOutput, MeterAndScopeFollowEverySample)
     }
 }
 
+// The scope ring holds the mid signal of the block's last samples wherever its position stood,
+// also where the position was written from outside the ring (it is taken modulo the size).
+TEST (BlockLoopOutput, ScopeRingFollowsTheOutputFromAnyPosition)
+{
+    struct Case
+    {
+        int startPos, length;
+    };
+    const Case cases[] { { 0, 512 }, { 1, 100 }, { 3, 300 }, { 254, 37 }, { 253, 256 }, { 300, 129 }, { -5, 64 } };
+    for (const auto& c : cases)
+    {
+        auto p = std::make_unique<BrimlarkAudioProcessor>();
+        p->setRateAndBufferSizeDetails (48000.0, 512);
+        p->prepareToPlay (48000.0, 512);
+        p->seedRandomGenerators (77);
+        juce::MidiBuffer midi;
+        for (const int note : { 45, 52, 57, 61 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+        juce::AudioBuffer<float> block (2, 256);
+        block.clear();
+        p->processBlock (block, midi);
+        midi.clear();
+
+        p->scopeRing.fill (99.0f);
+        p->scopeWritePos = c.startPos;
+        block.setSize (2, c.length, false, false, true);
+        block.clear();
+        p->processBlock (block, midi);
+
+        const int start = (c.startPos % kScopeSize + kScopeSize) % kScopeSize;
+        EXPECT_EQ (p->scopeWritePos, (start + c.length) % kScopeSize) << c.startPos;
+        for (int i = 0; i < c.length; ++i)
+        {
+            if (c.length - i > kScopeSize)
+                continue; // written over later in the block
+            const auto pos = (size_t) ((start + i) % kScopeSize);
+            ASSERT_EQ (p->scopeRing[pos], (block.getSample (0, i) + block.getSample (1, i)) * 0.5f)
+                << c.startPos << " " << c.length << " " << i;
+        }
+        for (int k = c.length; k < kScopeSize; ++k)
+            ASSERT_EQ (p->scopeRing[(size_t) ((start + k) % kScopeSize)], 99.0f) << c.startPos << " " << k;
+        EXPECT_GT (std::fabs (block.getSample (0, c.length - 1)), 0.0f) << c.startPos;
+    }
+}
+
 // Without an active slot the voices take several control steps at once. Two processors play the
 // same script, one of them held to a step at a time: every sample, meter and LFO must agree, through
 // attacks, glides, curved envelopes, odd block sizes, a slot switched on and off again (its EQ
