@@ -9,8 +9,8 @@ namespace Brimlark
 
 // Built in AnalyserCurvesAvx2.cpp with AVX2 enabled.
 void drawAnalyserCurvesEightLanes (const AnalyserCurveJob& job) noexcept;
-void runAnalyserBandsEightLanes (float mono, const float* coefficients, float* lowPass, float* bandPass,
-                                 float* peaks) noexcept;
+void runAnalyserBandsEightLanes (const float* monos, int count, const float* coefficients, float* lowPass,
+                                 float* bandPass, float* peaks) noexcept;
 
 void drawAnalyserCurves (const AnalyserCurveJob& job, SimdWidth width) noexcept
 {
@@ -20,13 +20,13 @@ void drawAnalyserCurves (const AnalyserCurveJob& job, SimdWidth width) noexcept
         drawAnalyserCurvesIn<Float4> (job);
 }
 
-void runAnalyserBands (float mono, const float* coefficients, float* lowPass, float* bandPass, float* peaks,
-                       SimdWidth width) noexcept
+void runAnalyserBands (const float* monos, int count, const float* coefficients, float* lowPass, float* bandPass,
+                       float* peaks, SimdWidth width) noexcept
 {
     if (width == SimdWidth::Best && processorHasAvx2())
-        runAnalyserBandsEightLanes (mono, coefficients, lowPass, bandPass, peaks);
+        runAnalyserBandsEightLanes (monos, count, coefficients, lowPass, bandPass, peaks);
     else
-        runAnalyserBandsIn<Float4> (mono, coefficients, lowPass, bandPass, peaks);
+        runAnalyserBandsIn<Float4> (monos, count, coefficients, lowPass, bandPass, peaks);
 }
 
 } // namespace Brimlark

@@ -33,9 +33,10 @@ struct AnalyserCurveJob
 // Both widths give the same curves to the bit.
 void drawAnalyserCurves (const AnalyserCurveJob& job, SimdWidth width = SimdWidth::Best) noexcept;
 
-// One analyser sample: every band's filter hears `mono` and its peak follows. Each array holds
-// kAnalyserBandCount floats; both widths give the same states to the bit.
-void runAnalyserBands (float mono, const float* coefficients, float* lowPass, float* bandPass, float* peaks,
-                       SimdWidth width = SimdWidth::Best) noexcept;
+// A run of `count` analyser samples: every band's filter hears each of `monos` in turn and its peak
+// follows. Each other array holds kAnalyserBandCount floats; both widths give the same states to
+// the bit, and so does a run against its samples one call at a time.
+void runAnalyserBands (const float* monos, int count, const float* coefficients, float* lowPass, float* bandPass,
+                       float* peaks, SimdWidth width = SimdWidth::Best) noexcept;
 
 } // namespace Brimlark

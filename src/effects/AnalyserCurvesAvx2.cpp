@@ -12,10 +12,10 @@ namespace Brimlark
 
 void drawAnalyserCurvesEightLanes (const AnalyserCurveJob& job) noexcept { drawAnalyserCurvesIn<Float8> (job); }
 
-void runAnalyserBandsEightLanes (float mono, const float* coefficients, float* lowPass, float* bandPass,
-                                 float* peaks) noexcept
+void runAnalyserBandsEightLanes (const float* monos, int count, const float* coefficients, float* lowPass,
+                                 float* bandPass, float* peaks) noexcept
 {
-    runAnalyserBandsIn<Float8> (mono, coefficients, lowPass, bandPass, peaks);
+    runAnalyserBandsIn<Float8> (monos, count, coefficients, lowPass, bandPass, peaks);
 }
 
 } // namespace Brimlark

@@ -54,26 +54,30 @@ template <typename V> BRIMLARK_SIMD void drawAnalyserCurvesIn (const AnalyserCur
 }
 
 // Each band on its own, a group of bands to a vector: the same arithmetic as one band at a time.
+// A run of analyser samples keeps each group's states in registers from the first to the last.
 template <typename V>
-BRIMLARK_SIMD void runAnalyserBandsIn (float mono, const float* coefficients, float* lowPass, float* bandPass,
-                                       float* peaks) noexcept
+BRIMLARK_SIMD void runAnalyserBandsIn (const float* monos, int count, const float* coefficients, float* lowPass,
+                                       float* bandPass, float* peaks) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
     static_assert (kAnalyserBandCount % width == 0);
-    V m;
-    for (int lane = 0; lane < width; ++lane)
-        m[lane] = mono;
     for (int j = 0; j < kAnalyserBandCount; j += width)
     {
         const V d = loadLanes<V> (coefficients + j);
-        V lp = loadLanes<V> (lowPass + j), bp = loadLanes<V> (bandPass + j);
-        const V peak = loadLanes<V> (peaks + j);
-        bp += d * (m - lp - 0.55f * bp);
-        lp += d * bp;
-        const V level = absOf (bp);
+        V lp = loadLanes<V> (lowPass + j), bp = loadLanes<V> (bandPass + j), peak = loadLanes<V> (peaks + j);
+        for (int i = 0; i < count; ++i)
+        {
+            V m;
+            for (int lane = 0; lane < width; ++lane)
+                m[lane] = monos[i];
+            bp += d * (m - lp - 0.55f * bp);
+            lp += d * bp;
+            const V level = absOf (bp);
+            peak = select (level > peak, peak + 0.25f * (level - peak), peak * 0.9965f);
+        }
         storeLanes (bandPass + j, bp);
         storeLanes (lowPass + j, lp);
-        storeLanes (peaks + j, select (level > peak, peak + 0.25f * (level - peak), peak * 0.9965f));
+        storeLanes (peaks + j, peak);
     }
 }
 

@@ -355,6 +355,7 @@ void MasterEQProcessor::reset() noexcept
     {
         band.sections = {};
         band.targetValid = false;
+        band.coefficientsCurrent = false;
         band.follower = 0.0f;
     }
     analyser = {};
@@ -362,8 +363,10 @@ void MasterEQProcessor::reset() noexcept
     analyserCounter = 0;
 }
 
-void MasterEQProcessor::runAnalyser (float mono, float sampleRate) noexcept
+void MasterEQProcessor::runAnalyser (const float* monos, int count, float sampleRate) noexcept
 {
+    if (count <= 0)
+        return;
     if (sampleRate != analyserSampleRate)
     {
         analyserSampleRate = sampleRate;
@@ -374,7 +377,7 @@ void MasterEQProcessor::runAnalyser (float mono, float sampleRate) noexcept
         }
     }
 
-    runAnalyserBands (mono, analyserCoefficient.data(), analyser.lp.data(), analyser.bp.data(),
+    runAnalyserBands (monos, count, analyserCoefficient.data(), analyser.lp.data(), analyser.bp.data(),
                       analyser.peak.data());
 }
 
@@ -398,16 +401,18 @@ void MasterEQProcessor::updateBands (MasterEQState& state, float mono, float sam
         const float heardEnvelope = band.dynRange != 0.0f ? envelope : 0.0f;
         const BandInputs inputs { band.shape,  band.slope,   band.freqHz,   band.freqMod, band.q,    band.qMod,
                                   band.gainDb, band.gainMod, band.dynRange, heardEnvelope, sampleRate };
-        if (! (runtime.targetValid && runtime.targetInputs == inputs))
+        if (! (runtime.targetValid && runtime.targetInputs.sameAs (inputs)))
         {
             targets[i] = masterEQBandTarget (band, envelope, sampleRate);
             runtime.targetInputs = inputs;
             runtime.targetValid = true;
+            runtime.coefficientsCurrent = false;
         }
-        if (! band.enabled)
-            continue;
+        if (! band.enabled || runtime.coefficientsCurrent)
+            continue; // the inputs include the rate, so a static band keeps its coefficients
+        runtime.coefficientsCurrent = true;
         if (runtime.coefficientRate == sampleRate && runtime.coefficientTarget == targets[i])
-            continue; // a static band keeps its coefficients
+            continue; // a new target the same as the one the coefficients were worked out for
         runtime.coefficients = masterEQCoefficients (targets[i], sampleRate);
         runtime.twoSections = targets[i].slope >= kEQSlope24 && isShelfOrCut (targets[i].shape);
         const auto& c = runtime.coefficients;
@@ -550,15 +555,19 @@ void MasterEQProcessor::processStereoRun (float* left, float* right, int count, 
     // The analyser hears every fourth sample and the updates come every 32nd; both hear the input,
     // so they run ahead of the filters, and the samples before an update are filtered with the
     // coefficients they had. At a sample with both, the analyser goes first.
+    // The analyser's samples are gathered and its band filters take them together, before the
+    // curves read its peaks and at the end.
     int filtered = 0;
     int nextAnalyser = (kAnalyserInterval - analyserCounter) % kAnalyserInterval;
     int nextUpdate = std::max (updateCountdown - 1, 0);
+    std::array<float, kMaxEQRun / kAnalyserInterval + 1> analyserMonos;
+    int pendingAnalyser = 0;
     for (int j = std::min (nextAnalyser, nextUpdate); j < count; j = std::min (nextAnalyser, nextUpdate))
     {
         const float mono = 0.5f * (left[j] + right[j]);
         if (j == nextAnalyser)
         {
-            runAnalyser (mono, sr);
+            analyserMonos[(size_t) pendingAnalyser++] = mono;
             nextAnalyser += kAnalyserInterval;
         }
         if (j == nextUpdate)
@@ -566,10 +575,13 @@ void MasterEQProcessor::processStereoRun (float* left, float* right, int count, 
             filterRun (left + filtered, right + filtered, j - filtered, state);
             filtered = j;
             updateBands (state, mono, sr);
+            runAnalyser (analyserMonos.data(), pendingAnalyser, sr);
+            pendingAnalyser = 0;
             updateCurves (state);
             nextUpdate += kUpdateInterval;
         }
     }
+    runAnalyser (analyserMonos.data(), pendingAnalyser, sr);
     analyserCounter = (analyserCounter + count) % kAnalyserInterval;
     updateCountdown = nextUpdate - count + 1;
     filterRun (left + filtered, right + filtered, count - filtered, state);

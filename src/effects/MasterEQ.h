@@ -4,6 +4,7 @@
 #include "effects/MasterEQState.h"
 
 #include <array>
+#include <cstring>
 
 namespace Brimlark
 {
@@ -76,8 +77,10 @@ private:
         float freqHz = 0.0f, freqMod = 0.0f, q = 0.0f, qMod = 0.0f, gainDb = 0.0f, gainMod = 0.0f, dynRange = 0.0f;
         float envelope = 0.0f, sampleRate = 0.0f;
 
-        bool operator== (const BandInputs&) const = default; // NaN never matches, so it is worked out again
+        // Compared bit for bit: the target follows from these alone, so equal bits give an equal target.
+        bool sameAs (const BandInputs& other) const noexcept { return std::memcmp (this, &other, sizeof other) == 0; }
     };
+    static_assert (sizeof (BandInputs) == 11 * sizeof (float)); // no padding to compare
 
     struct BandRuntime
     {
@@ -94,6 +97,8 @@ private:
         // The target and rate the coefficients were worked out for; they are kept while both hold.
         MasterEQBandTarget coefficientTarget {};
         float coefficientRate = 0.0f;
+        // The coefficients belong to the target as it stands (it has not been worked out again since).
+        bool coefficientsCurrent = false;
     };
 
     // Whether every biquad state of a band is zero (an identity band then gives its input back).
@@ -112,7 +117,8 @@ private:
         alignas (32) std::array<float, kNumAnalyserBands> lp {}, bp {}, peak {};
     };
 
-    void runAnalyser (float mono, float sampleRate) noexcept;
+    // The analyser samples waiting since the last run of the band filters.
+    void runAnalyser (const float* monos, int count, float sampleRate) noexcept;
     void updateBands (MasterEQState& state, float mono, float sampleRate) noexcept;
     void updateCurves (MasterEQState& state) noexcept;
     void updateResponseCurve (const MasterEQState& state) noexcept;

@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace Brimlark::testing
 {
@@ -138,13 +139,55 @@ TEST (AnalyserCurves, EveryWidthRunsTheSameBandFilters)
     {
         const float mono = n < 20 ? (n % 2 == 0 ? 0.0f : -0.0f)
                                   : (n == 390 ? nan : 0.8f * std::sin (0.07f * (float) n) + (n > 200 ? 0.5f : 0.0f));
-        runAnalyserBands (mono, coefficients.data(), lpFour.data(), bpFour.data(), peakFour.data(), SimdWidth::FourLanes);
-        runAnalyserBands (mono, coefficients.data(), lpBest.data(), bpBest.data(), peakBest.data(), SimdWidth::Best);
+        runAnalyserBands (&mono, 1, coefficients.data(), lpFour.data(), bpFour.data(), peakFour.data(),
+                          SimdWidth::FourLanes);
+        runAnalyserBands (&mono, 1, coefficients.data(), lpBest.data(), bpBest.data(), peakBest.data(),
+                          SimdWidth::Best);
         ASSERT_EQ (0, std::memcmp (lpFour.data(), lpBest.data(), sizeof lpFour)) << n;
         ASSERT_EQ (0, std::memcmp (bpFour.data(), bpBest.data(), sizeof bpFour)) << n;
         ASSERT_EQ (0, std::memcmp (peakFour.data(), peakBest.data(), sizeof peakFour)) << n;
     }
     EXPECT_GT (peakBest[8], 0.01f);
+}
+
+// A run of analyser samples leaves every band's states as its samples one call at a time do, to the
+// bit, at either width and for runs of any length (none, one, odd, longer than a vector holds),
+// through silence, a step and a NaN.
+TEST (AnalyserCurves, ARunOfSamplesGivesWhatOneAtATimeGives)
+{
+    using Bands = std::array<float, kAnalyserBandCount>;
+    Bands coefficients {};
+    for (int j = 0; j < kAnalyserBandCount; ++j)
+        coefficients[(size_t) j] = std::min (0.75f, 0.004f * std::pow (1.55f, (float) j));
+    std::vector<float> monos;
+    for (int n = 0; n < 300; ++n)
+        monos.push_back (n < 10 ? 0.0f
+                                : (n == 280 ? std::numeric_limits<float>::quiet_NaN()
+                                            : 0.6f * std::sin (0.13f * (float) n) + (n > 150 ? 0.4f : 0.0f)));
+    for (const auto width : { SimdWidth::FourLanes, SimdWidth::Best })
+        for (const int length : { 0, 1, 3, 8, 16, 17 })
+        {
+            Bands lpRun {}, bpRun {}, peakRun {}, lpOne {}, bpOne {}, peakOne {};
+            for (size_t start = 0; start + (size_t) length <= monos.size() && length > 0; start += (size_t) length)
+            {
+                runAnalyserBands (monos.data() + start, length, coefficients.data(), lpRun.data(), bpRun.data(),
+                                  peakRun.data(), width);
+                for (int i = 0; i < length; ++i)
+                    runAnalyserBands (monos.data() + start + (size_t) i, 1, coefficients.data(), lpOne.data(),
+                                      bpOne.data(), peakOne.data(), width);
+                ASSERT_EQ (0, std::memcmp (lpRun.data(), lpOne.data(), sizeof lpRun)) << length << " from " << start;
+                ASSERT_EQ (0, std::memcmp (bpRun.data(), bpOne.data(), sizeof bpRun)) << length << " from " << start;
+                ASSERT_EQ (0, std::memcmp (peakRun.data(), peakOne.data(), sizeof peakRun))
+                    << length << " from " << start;
+            }
+            const Bands before = peakRun;
+            runAnalyserBands (monos.data(), 0, coefficients.data(), lpRun.data(), bpRun.data(), peakRun.data(), width);
+            EXPECT_EQ (0, std::memcmp (before.data(), peakRun.data(), sizeof before)) << "an empty run changes nothing";
+            if (length > 0)
+            {
+                EXPECT_GT (peakRun[8], 0.01f) << length;
+            }
+        }
 }
 
 } // namespace

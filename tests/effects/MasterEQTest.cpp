@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -638,6 +639,85 @@ TEST (MasterEQ, NonFiniteInputPassesAsSilence)
 }
 
 //==============================================================================
+// Settings edited while the sound runs are heard from the next update on (every 32 samples), and
+// the band as it then stands is what is heard: checked bit for bit against one biquad worked out
+// from the public coefficient functions, through edits made while the band is off, a change of
+// rate, of shape and of modulation, and settings moved and put back between two updates.
+TEST (MasterEQ, EditsAreHeardFromTheNextUpdate)
+{
+    struct Edit
+    {
+        int at;
+        void (*apply) (MasterEQBand& band, float& sampleRate);
+    };
+    struct Case
+    {
+        const char* name;
+        float gainDb;
+        std::vector<Edit> edits;
+    };
+    const std::vector<Case> cases {
+        { "a 0 dB band boosted", 0.0f, { { 100, [] (MasterEQBand& b, float&) { b.gainDb = 6.0f; } } } },
+        { "edited while off",
+          6.0f,
+          { { 150, [] (MasterEQBand& b, float&) { b.enabled = false; } },
+            { 170, [] (MasterEQBand& b, float&) { b.gainDb = -9.0f; } },
+            { 230, [] (MasterEQBand& b, float&) { b.enabled = true; } } } },
+        { "off and on again unedited",
+          6.0f,
+          { { 100, [] (MasterEQBand& b, float&) { b.enabled = false; } },
+            { 140, [] (MasterEQBand& b, float&) { b.enabled = true; } } } },
+        { "the rate changes", 6.0f, { { 300, [] (MasterEQBand&, float& sr) { sr = 96000.0f; } } } },
+        { "the shape changes", 6.0f, { { 90, [] (MasterEQBand& b, float&) { b.shape = kEQShapeHighShelf; } } } },
+        { "moved and put back between updates",
+          6.0f,
+          { { 100, [] (MasterEQBand& b, float&) { b.freqHz = 2000.0f; } },
+            { 120, [] (MasterEQBand& b, float&) { b.freqHz = 1000.0f; } },
+            { 200, [] (MasterEQBand& b, float&) { b.gainDb = 3.0f; } } } },
+        { "modulation offsets",
+          0.0f,
+          { { 50, [] (MasterEQBand& b, float&) { b.gainMod = 0.25f; } },
+            { 333, [] (MasterEQBand& b, float&) { b.freqMod = -0.1f; } } } },
+    };
+    const auto in = makeNoise (500);
+    for (const auto& c : cases)
+    {
+        auto state = allBandsOff();
+        auto& band = setBand (state, 0, kEQShapeBell, 1000.0f, c.gainDb, 2.0f);
+        float sampleRate = kSampleRate;
+        MasterEQProcessor eq;
+        BiquadCoefficients coefficients;
+        std::array<BiquadState, 2> reference {};
+        bool changed = false;
+        for (int i = 0; i < (int) in.left.size(); ++i)
+        {
+            for (const auto& edit : c.edits)
+                if (edit.at == i)
+                    edit.apply (band, sampleRate);
+            float left = in.left[(size_t) i], right = in.right[(size_t) i];
+            eq.processStereoSample (left, right, state, sampleRate);
+
+            if (i % MasterEQProcessor::kUpdateInterval == 0 && band.enabled)
+                coefficients = masterEQCoefficients (masterEQBandTarget (band, 0.0f, sampleRate), sampleRate);
+            std::array<float, 2> expected { in.left[(size_t) i], in.right[(size_t) i] };
+            for (size_t ch = 0; band.enabled && ch < 2; ++ch)
+            {
+                const auto& k = coefficients;
+                auto& st = reference[ch];
+                const float x = expected[ch];
+                const float y = k.b0 * x + st.s1;
+                st.s1 = k.b1 * x - k.a1 * y + st.s2;
+                st.s2 = k.b2 * x - k.a2 * y;
+                expected[ch] = y;
+            }
+            changed |= expected[0] != in.left[(size_t) i];
+            ASSERT_EQ (left, expected[0]) << c.name << ", sample " << i;
+            ASSERT_EQ (right, expected[1]) << c.name << ", sample " << i;
+        }
+        EXPECT_TRUE (changed) << c.name;
+    }
+}
+
 TEST (MasterEQ, AnalyserCurveFollowsTheTone)
 {
     // The analyser's peak moves up the curve with the tone (its filters listen to every fourth
