@@ -33,10 +33,12 @@ BrimlarkAudioProcessorEditor::BrimlarkAudioProcessorEditor (BrimlarkAudioProcess
     setOpaque (true);
     setSize (kWidth, kHeight);
     startTimer (kTimerIntervalMs);
+    processor.analyserCurvesShown = true;
 }
 
 BrimlarkAudioProcessorEditor::~BrimlarkAudioProcessorEditor()
 {
+    processor.analyserCurvesShown = false;
     endActiveHostGesture();
     stopTimer();
     // Menus still open belong to this window: close them and let go of the look-and-feel before it

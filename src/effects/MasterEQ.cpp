@@ -575,9 +575,12 @@ void MasterEQProcessor::processStereoRun (float* left, float* right, int count, 
             filterRun (left + filtered, right + filtered, j - filtered, state);
             filtered = j;
             updateBands (state, mono, sr);
-            runAnalyser (analyserMonos.data(), pendingAnalyser, sr);
-            pendingAnalyser = 0;
-            updateCurves (state);
+            if (curvesShown)
+            {
+                runAnalyser (analyserMonos.data(), pendingAnalyser, sr);
+                pendingAnalyser = 0;
+                updateCurves (state);
+            }
             nextUpdate += kUpdateInterval;
         }
     }

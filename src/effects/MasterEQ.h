@@ -66,6 +66,11 @@ public:
     // Clears filter states, followers and the analyser (with the processor's reset only).
     void reset() noexcept;
 
+    // Whether anyone can see the analyser curves (on by default). While nobody can, the curves are
+    // left as they are and the band filters alone keep listening; once shown again the curves pick
+    // up, smoothing towards the levels within a few updates.
+    void setCurvesShown (bool shown) noexcept { curvesShown = shown; }
+
 private:
     // The longest run filtered in one piece.
     static constexpr int kMaxEQRun = 64;
@@ -133,6 +138,7 @@ private:
     std::array<bool, kNumMasterEQBands> responseBandsOn {};
     bool responseEqOn = false;
     bool responseValid = false;
+    bool curvesShown = true;
     AnalyserBands analyser {};
     std::array<float, kNumAnalyserBands> analyserCoefficient {};
     float analyserSampleRate = 0.0f;

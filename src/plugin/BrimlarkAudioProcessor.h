@@ -266,6 +266,8 @@ public:
     std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f };
     std::atomic<int> activeVoiceCount { 0 };
     std::atomic<float> peakEnvelopeLevel { 0.0f };
+    // The equaliser's analyser curves are drawn only while this holds: while an editor is open.
+    std::atomic<bool> analyserCurvesShown { false };
     float noisePlayPosition = 0.0f;
     std::array<float, kScopeSize> scopeRing {};
     int scopeWritePos = 0;

@@ -338,6 +338,7 @@ void BrimlarkAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, in
 
     StripPeaks peaks {};
     followHqSetting();
+    masterEQProcessor.setCurvesShown (analyserCurvesShown.load (std::memory_order_relaxed));
     // Band-limited versions a block reads stay valid until it ends (see WavetableBank::tableChanged).
     bank.beginAudioRead();
     struct EndAudioRead

@@ -718,6 +718,52 @@ TEST (MasterEQ, EditsAreHeardFromTheNextUpdate)
     }
 }
 
+// While nobody can see the analyser curves they stay as they are, and nothing else changes: the
+// sound and the band followers come out to the bit as with the curves drawn, and the band filters
+// keep listening, so once shown again the curves meet the ones drawn all along within a few updates.
+TEST (MasterEQ, HiddenCurvesChangeNothingElseAndPickUpWhenShown)
+{
+    for (const int hiddenSamples : { 3 * MasterEQProcessor::kUpdateInterval + 5, 24000 })
+    {
+        auto drawnState = allBandsOff();
+        setBand (drawnState, 0, kEQShapeBell, 900.0f, 6.0f, 1.0f).dynRange = -4.0f;
+        auto hiddenState = drawnState;
+        auto in = makeSine (440.0, 0.4f, hiddenSamples + 2000);
+        const auto noise = makeNoise ((int) in.left.size(), 3, 0.1f);
+        for (size_t i = 0; i < in.left.size(); ++i)
+            in.left[i] += noise.left[i];
+
+        MasterEQProcessor drawn, hidden;
+        hidden.setCurvesShown (false);
+        auto drawnOut = in, hiddenOut = in;
+        const auto resting = hiddenState.preSpectrum;
+        for (int start = 0, n = (int) in.left.size(); start < n; start += 100)
+        {
+            const int length = std::min (100, n - start);
+            if (start >= hiddenSamples)
+                hidden.setCurvesShown (true);
+            drawn.processStereoRun (drawnOut.left.data() + start, drawnOut.right.data() + start, length, drawnState,
+                                    kSampleRate);
+            hidden.processStereoRun (hiddenOut.left.data() + start, hiddenOut.right.data() + start, length, hiddenState,
+                                     kSampleRate);
+            ASSERT_EQ (drawnState.bands[0].dynEnvelope, hiddenState.bands[0].dynEnvelope) << start;
+            if (start + length <= hiddenSamples)
+            {
+                ASSERT_EQ (hiddenState.preSpectrum, resting) << start;
+                ASSERT_EQ (hiddenState.postSpectrum, resting) << start;
+            }
+        }
+        EXPECT_EQ (drawnOut.left, hiddenOut.left) << hiddenSamples;
+        EXPECT_EQ (drawnOut.right, hiddenOut.right) << hiddenSamples;
+        EXPECT_NE (hiddenState.preSpectrum, resting) << hiddenSamples;
+        for (int k = 0; k < kMasterEQCurvePoints; ++k)
+        {
+            EXPECT_NEAR (hiddenState.preSpectrum[(size_t) k], drawnState.preSpectrum[(size_t) k], 0.01f) << k;
+            EXPECT_NEAR (hiddenState.postSpectrum[(size_t) k], drawnState.postSpectrum[(size_t) k], 0.01f) << k;
+        }
+    }
+}
+
 TEST (MasterEQ, AnalyserCurveFollowsTheTone)
 {
     // The analyser's peak moves up the curve with the tone (its filters listen to every fourth

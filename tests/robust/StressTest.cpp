@@ -133,6 +133,13 @@ double pinnedShare (const juce::AudioBuffer<float>& b)
 class StressTest : public ProcessorFixture
 {
 protected:
+    // The analyser curves are drawn as with an editor open, so hostile input reaches them too.
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        processor->analyserCurvesShown = true;
+    }
+
     static constexpr int kNoteSamples = 14400; // 0.3 s
     static constexpr int kSettleSamples = 12000; // 0.25 s
     static constexpr int kHostileBlocks = 40;

@@ -26,6 +26,8 @@ SnapRig::SnapRig (bool frameworkMenus, bool renderChord)
     processor->seedRandomGenerators (kRigSeed);
     if (renderChord)
     {
+        // The chord plays as if the editor had been open all along, so its pictures show drawn curves.
+        processor->analyserCurvesShown = true;
         for (int note : { 48, 55, 60, 64 })
             pending.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
         render (24);
