@@ -54,30 +54,38 @@ template <typename V> BRIMLARK_SIMD void drawAnalyserCurvesIn (const AnalyserCur
 }
 
 // Each band on its own, a group of bands to a vector: the same arithmetic as one band at a time.
-// A run of analyser samples keeps each group's states in registers from the first to the last.
+// Through a run of analyser samples every group's states stay in registers.
 template <typename V>
 BRIMLARK_SIMD void runAnalyserBandsIn (const float* monos, int count, const float* coefficients, float* lowPass,
                                        float* bandPass, float* peaks) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
+    constexpr int groups = kAnalyserBandCount / width;
     static_assert (kAnalyserBandCount % width == 0);
-    for (int j = 0; j < kAnalyserBandCount; j += width)
+    V d[groups], lp[groups], bp[groups], peak[groups];
+    for (int g = 0; g < groups; ++g)
     {
-        const V d = loadLanes<V> (coefficients + j);
-        V lp = loadLanes<V> (lowPass + j), bp = loadLanes<V> (bandPass + j), peak = loadLanes<V> (peaks + j);
-        for (int i = 0; i < count; ++i)
+        d[g] = loadLanes<V> (coefficients + g * width);
+        lp[g] = loadLanes<V> (lowPass + g * width);
+        bp[g] = loadLanes<V> (bandPass + g * width);
+        peak[g] = loadLanes<V> (peaks + g * width);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const V m = monos[i] - V {}; // in every lane; subtracting +0 keeps the sign of a zero
+        for (int g = 0; g < groups; ++g)
         {
-            V m;
-            for (int lane = 0; lane < width; ++lane)
-                m[lane] = monos[i];
-            bp += d * (m - lp - 0.55f * bp);
-            lp += d * bp;
-            const V level = absOf (bp);
-            peak = select (level > peak, peak + 0.25f * (level - peak), peak * 0.9965f);
+            bp[g] += d[g] * (m - lp[g] - 0.55f * bp[g]);
+            lp[g] += d[g] * bp[g];
+            const V level = absOf (bp[g]);
+            peak[g] = select (level > peak[g], peak[g] + 0.25f * (level - peak[g]), peak[g] * 0.9965f);
         }
-        storeLanes (bandPass + j, bp);
-        storeLanes (lowPass + j, lp);
-        storeLanes (peaks + j, peak);
+    }
+    for (int g = 0; g < groups; ++g)
+    {
+        storeLanes (lowPass + g * width, lp[g]);
+        storeLanes (bandPass + g * width, bp[g]);
+        storeLanes (peaks + g * width, peak[g]);
     }
 }
 
