@@ -79,14 +79,17 @@ inline void dcBlockRun (DcBlocker& leftBlocker, DcBlocker& rightBlocker, float* 
     const auto small = [] (float v) { return std::fabs (v) < kPlainInputLimit; };
     bool plain = small (leftBlocker.lastIn) && small (leftBlocker.lastOut) && small (rightBlocker.lastIn)
                  && small (rightBlocker.lastOut);
-    for (int j = 0; j < count; ++j)
+    int j = 0;
+    for (; plain && j + 4 <= count; j += 4)
     {
-        const float a = std::fabs (left[j]), b = std::fabs (right[j]);
-        plain &= (a > 0.0f) & (a < kPlainInputLimit) & (b > 0.0f) & (b < kPlainInputLimit);
+        const Float4 a = absOf (load4 (left + j)), b = absOf (load4 (right + j));
+        plain = allLanes ((a > 0.0f) & (a < kPlainInputLimit) & (b > 0.0f) & (b < kPlainInputLimit));
     }
+    for (; plain && j < count; ++j)
+        plain = small (left[j]) && small (right[j]) && left[j] != 0.0f && right[j] != 0.0f;
     if (! plain)
     {
-        for (int j = 0; j < count; ++j)
+        for (j = 0; j < count; ++j)
         {
             left[j] = leftBlocker.process (left[j], pole);
             right[j] = rightBlocker.process (right[j], pole);
@@ -95,7 +98,7 @@ inline void dcBlockRun (DcBlocker& leftBlocker, DcBlocker& rightBlocker, float* 
     }
     float inL = leftBlocker.lastIn, outL = leftBlocker.lastOut;
     float inR = rightBlocker.lastIn, outR = rightBlocker.lastOut;
-    for (int j = 0; j < count; ++j)
+    for (j = 0; j < count; ++j)
     {
         const float xL = left[j], xR = right[j];
         outL = xL - inL + pole * outL;
