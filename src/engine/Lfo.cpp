@@ -316,6 +316,9 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
         float phaseBefore = 0.0f;
         bool wrapped = false;
         LfoMotionFields moving { lfo.delayTimer, lfo.phase, lfo.fade, lfo.output, lfo.trigMode };
+        // Without a delay or a rise, once the first step has put the phase into 0..1 the steps
+        // after it only move the timer and the phase on (the fade stays 1, nothing holds the LFO).
+        const bool timerAndPhaseOnly = motion.delaySec <= 0.0f && ! (motion.riseSec > 0.001f);
         for (int s = 0; s < steps; ++s)
         {
             // Held silent by its delay, the output is known (0) and nothing is left for later.
@@ -323,6 +326,19 @@ void advanceLFOs (LfoArray& lfos, float dt, bool playing, float hostBpm, float c
                 stale |= bit;
             else
                 stale &= ~bit;
+            if (timerAndPhaseOnly)
+            {
+                float timer = moving.delayTimer, phase = moving.phase;
+                for (++s; s < steps; ++s)
+                {
+                    timer += dt;
+                    phase += motion.step;
+                    if (phase >= 1.0f)
+                        phase = moving.trigMode == kLfoOneShot ? 1.0f : phase - std::floor (phase);
+                }
+                moving.delayTimer = timer;
+                moving.phase = phase;
+            }
         }
         lfo.delayTimer = moving.delayTimer;
         lfo.phase = moving.phase;

@@ -732,4 +732,57 @@ TEST_F (LfoTest, SeveralStepsInOneCallGiveWhatOneCallPerStepGives)
     EXPECT_EQ (random.nextInt(), everyRandom.nextInt());
 }
 
+// An LFO nobody reads, without delay or rise, takes a long run of steps in one call and ends where
+// one step per call leaves it, timer included: from odd stored phases and timers, at rates that wrap
+// on nearly every step or hardly ever, as a one-shot reaching its end, for runs of any length.
+TEST (LfoQuietRun, LongRunsWithoutDelayOrRiseEndWhereSingleStepsDo)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float rateHz;
+        int trigMode;
+        float phase, delayTimer;
+        float rateMod = 0.0f; // CYCLE 1's rate modulation (8 Hz per unit)
+    };
+    const Case cases[] {
+        { "slow", 0.05f, kLfoTrig, 0.2f, 0.0f },
+        { "wraps often", 32.0f, kLfoFree, 0.9f, 1.5f },
+        { "modulated to the top rate", 32.0f, kLfoTrig, 0.0f, 0.0f, 4.0f },
+        { "NaN phase and timer", 3.0f, kLfoTrig, nan, nan },
+        { "negative phase and timer", 3.0f, kLfoFree, -2.3f, -1.0f, -0.2f },
+        { "one-shot reaching its end", 20.0f, kLfoOneShot, 0.6f, 0.0f },
+        { "one-shot at its end", 20.0f, kLfoOneShot, 1.0f, 0.2f },
+    };
+    for (const auto& c : cases)
+        for (const int steps : { 2, 32, 301 })
+        {
+            LfoArray together, single;
+            for (auto* set : { &together, &single })
+            {
+                auto& lfo = (*set)[0];
+                setFreeRate (lfo, c.rateHz);
+                lfo.trigMode = c.trigMode;
+                lfo.phase = c.phase;
+                lfo.delayTimer = c.delayTimer;
+            }
+            juce::Random randomTogether { 9 }, randomSingle { 9 };
+            unsigned stale = 0;
+            advanceLFOs (together, kControlDt, true, 120.0f, c.rateMod, 0.0f, randomTogether, 0u, stale, steps);
+            for (int s = 0; s < steps; ++s)
+                advanceLFOs (single, kControlDt, true, 120.0f, c.rateMod, 0.0f, randomSingle);
+            refreshLfoOutputs (together, stale);
+            for (size_t i = 0; i < together.size(); ++i)
+            {
+                const auto& a = together[i];
+                const auto& b = single[i];
+                EXPECT_EQ (a.phase, b.phase) << c.name << ", " << steps << " steps, LFO " << i;
+                EXPECT_EQ (a.delayTimer, b.delayTimer) << c.name << ", " << steps << " steps, LFO " << i;
+                EXPECT_EQ (a.fade, b.fade) << c.name << ", " << steps << " steps, LFO " << i;
+                EXPECT_EQ (a.output, b.output) << c.name << ", " << steps << " steps, LFO " << i;
+            }
+        }
+}
+
 } // namespace
