@@ -76,6 +76,28 @@ int VoiceEnvelope::processStages (const EnvelopeState& s, float sampleRate, int 
         ++i;
     };
 
+    // Without a caller for each sample's level only the time moves, up to the end of the segment
+    // or the last sample; gives whether the segment ended (on the sample before i).
+    const auto moveTime = [&] (float step) noexcept
+    {
+        float t = time;
+        int n = i;
+        bool ended = false;
+        while (n < count)
+        {
+            t += step;
+            ++n;
+            if (t >= 1.0f)
+            {
+                ended = true;
+                break;
+            }
+        }
+        time = t;
+        i = n;
+        return ended;
+    };
+
     while (i < count)
     {
         switch (stage)
@@ -93,6 +115,18 @@ int VoiceEnvelope::processStages (const EnvelopeState& s, float sampleRate, int 
             {
                 const float step = 1.0f / (sampleRate * atLeast (s.attackSec, kMinAttackHoldSec));
                 const SegmentCurve curve (s.attackCurve);
+                if (levels == nullptr)
+                {
+                    if (moveTime (step))
+                    {
+                        level = 1.0f;
+                        time = 0.0f;
+                        stage = s.holdSec > kHoldSkipSec ? kHold : kDecay;
+                    }
+                    else
+                        level = curve.at (time);
+                    break;
+                }
                 while (i < count)
                 {
                     time += step;
@@ -137,6 +171,33 @@ int VoiceEnvelope::processStages (const EnvelopeState& s, float sampleRate, int 
                 const float step = 1.0f / (sampleRate * atLeast (s.decaySec, kMinDecayReleaseSec));
                 const SegmentCurve curve (s.decayCurve);
                 const float sustain = sustainOf (s);
+                if (levels == nullptr)
+                {
+                    if (moveTime (step))
+                    {
+                        stage = kSustain;
+                        level = sustain;
+                    }
+                    else
+                        level = sustain + (1.0f - sustain) * (1.0f - curve.at (time));
+                    break;
+                }
+                // Towards a full sustain the level stays 1 (the curve's share is multiplied by 0).
+                if (sustain == 1.0f)
+                {
+                    level = 1.0f;
+                    while (i < count)
+                    {
+                        time += step;
+                        levels[i++] = 1.0f;
+                        if (time >= 1.0f)
+                        {
+                            stage = kSustain;
+                            break;
+                        }
+                    }
+                    break;
+                }
                 while (i < count)
                 {
                     time += step;
@@ -165,6 +226,19 @@ int VoiceEnvelope::processStages (const EnvelopeState& s, float sampleRate, int 
             {
                 const float step = 1.0f / (sampleRate * atLeast (s.releaseSec, kMinDecayReleaseSec));
                 const SegmentCurve curve (s.releaseCurve);
+                if (levels == nullptr)
+                {
+                    if (moveTime (step))
+                    {
+                        stage = kIdle;
+                        level = 0.0f;
+                        if (stopWhenIdle)
+                            return i;
+                    }
+                    else
+                        level = (1.0f - curve.at (time)) * releaseStart;
+                    break;
+                }
                 while (i < count)
                 {
                     time += step;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace Brimlark
 {
@@ -279,6 +281,83 @@ TEST (VoiceEnvelopeTest, RunsOfSamplesMatchSampleBySampleCalls)
         }
         EXPECT_TRUE (run.isIdle()) << c.name;
     }
+}
+
+// Long runs, with each sample's level asked for or only the last one (as ENV 2-4 run), end on the
+// level, time and stage one call per sample gives, through every segment, towards a full sustain
+// and a partial one, with the run stopping where the envelope falls idle when asked.
+TEST (VoiceEnvelopeTest, LongRunsWithOrWithoutLevelsEndWhereSampleBySampleCallsDo)
+{
+    struct Case
+    {
+        const char* name;
+        float attack, hold, decay, sustain, release, curve;
+    };
+    const Case cases[] = {
+        { "full sustain", 0.003f, 0.0f, 0.02f, 1.0f, 0.01f, 0.0f },
+        { "full sustain, curved", 0.003f, 0.004f, 0.02f, 1.0f, 0.01f, 0.7f },
+        { "partial sustain, curved", 0.004f, 0.0f, 0.015f, 0.4f, 0.012f, -0.5f },
+        { "sustain above full", 0.001f, 0.0f, 0.01f, 1.7f, 0.005f, 0.2f },
+    };
+    // Runs of a sample or three end on every sample, so also on the one a segment ends on.
+    const std::vector<std::vector<int>> patterns { { 256, 37, 1, 100 }, { 1 }, { 3 } };
+    for (const auto& c : cases)
+        for (const auto& lengths : patterns)
+            for (const bool withLevels : { false, true })
+                for (const bool stopWhenIdle : { false, true })
+                {
+                    EnvelopeState s;
+                    s.attackSec = c.attack;
+                    s.holdSec = c.hold;
+                    s.decaySec = c.decay;
+                    s.sustainLevel = c.sustain;
+                    s.releaseSec = c.release;
+                    s.attackCurve = s.decayCurve = s.releaseCurve = c.curve;
+                    VoiceEnvelope one, run;
+                    one.noteOn();
+                    run.noteOn();
+                    bool released = false;
+                    for (int n = 0, r = 0; n < 3000 && ! (stopWhenIdle && run.isIdle()); ++r)
+                    {
+                        if (n >= 1500 && ! released)
+                        {
+                            one.release();
+                            run.release();
+                            released = true;
+                        }
+                        const int length = lengths[(size_t) r % lengths.size()];
+                        std::vector<float> levels ((size_t) length, -1.0f);
+                        const int advanced = run.processSamples (s, 48000.0f, length,
+                                                                 withLevels ? levels.data() : nullptr, stopWhenIdle);
+                        float last = 0.0f;
+                        int expected = 0;
+                        for (; expected < length; ++expected)
+                        {
+                            last = one.processSample (s, 48000.0f);
+                            if (withLevels)
+                            {
+                                ASSERT_EQ (levels[(size_t) expected], last) << c.name << ", sample " << n + expected;
+                            }
+                            if (stopWhenIdle && one.isIdle())
+                            {
+                                ++expected;
+                                break;
+                            }
+                        }
+                        n += expected;
+                        const auto where = [&]
+                        {
+                            return std::string (c.name) + (withLevels ? ", levels" : ", last level only")
+                                   + (stopWhenIdle ? ", stopping" : "") + ", runs of " + std::to_string (lengths[0])
+                                   + ", sample " + std::to_string (n);
+                        };
+                        ASSERT_EQ (advanced, expected) << where();
+                        ASSERT_EQ (run.level, last) << where();
+                        ASSERT_EQ (run.time, one.time) << where();
+                        ASSERT_EQ (run.stage, one.stage) << where();
+                    }
+                    EXPECT_TRUE (run.isIdle()) << c.name;
+                }
 }
 
 TEST (VoiceEnvelopeTest, ARunStopsOnTheSampleThatLeavesTheEnvelopeIdleWhenAsked)
