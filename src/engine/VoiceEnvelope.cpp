@@ -183,19 +183,22 @@ int VoiceEnvelope::processStages (const EnvelopeState& s, float sampleRate, int 
                     break;
                 }
                 // Towards a full sustain the level stays 1 (the curve's share is multiplied by 0).
+                // (The time is kept in a local: the levels may not be told apart from it in memory.)
                 if (sustain == 1.0f)
                 {
                     level = 1.0f;
+                    float t = time;
                     while (i < count)
                     {
-                        time += step;
+                        t += step;
                         levels[i++] = 1.0f;
-                        if (time >= 1.0f)
+                        if (t >= 1.0f)
                         {
                             stage = kSustain;
                             break;
                         }
                     }
+                    time = t;
                     break;
                 }
                 while (i < count)
