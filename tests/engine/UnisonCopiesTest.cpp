@@ -225,5 +225,64 @@ TEST_P (UnisonCopiesWidthTest, EveryFrameIndexReadsItsSampleAndTheNext)
 
 INSTANTIATE_TEST_SUITE_P (Widths, UnisonCopiesWidthTest, everySimdWidth(), simdWidthTestName);
 
+// A single copy's run equals its samples one call at a time, also where the phase falls on the
+// frame's last sample, whose neighbour is sample 0 (the frame is followed by a sample it must never
+// read): slowly and quickly through the end of the cycle, for runs that fill whole groups and not.
+TEST (UnisonCopiesTest, SingleCopyRunReadsAcrossTheFrameEnd)
+{
+    const Frames frames = randomFrames();
+    std::vector<float> frame = frames.lower;
+    frame.push_back (1000.0f); // past the end
+    struct Case
+    {
+        const char* name;
+        float start, step;
+    };
+    const float lastSample = 2047.5f / (float) kSamplesPerFrame; // the middle of the last sample
+    const Case cases[] {
+        { "one sample per step onto the last", lastSample - 9.0f / (float) kSamplesPerFrame,
+          1.0f / (float) kSamplesPerFrame },
+        { "slowly through the end", 0.9985f, 0.00007f },
+        { "a step just under a frame sample", 0.99f, 0.9997f / (float) kSamplesPerFrame },
+        { "quickly, many cycles", 0.3f, 0.2371f },
+        { "lingering on the last sample", 2047.1f / (float) kSamplesPerFrame, 0.00001f },
+    };
+    for (const auto& c : cases)
+        for (const int runLength : { 4, 7, 64, kMaxCopyRun })
+            for (const auto width : { SimdWidth::Best, SimdWidth::FourLanes })
+            {
+                float runPhase = c.start, onePhase = c.start, step = c.step, gainLeft = 0.7f, gainRight = -0.4f;
+                UnisonCopyJob job;
+                job.steps = &step;
+                job.gainLeft = &gainLeft;
+                job.gainRight = &gainRight;
+                job.count = 1;
+                job.frame = frame.data();
+                UnisonCopyJob runJob = job, oneJob = job;
+                runJob.runningPhases = &runPhase;
+                oneJob.runningPhases = &onePhase;
+                std::array<float, kMaxCopyRun> mods {}, runLeft, runRight;
+                renderWavetableCopyRun (runJob, runLength, mods.data(), mods.data(), runLeft.data(), runRight.data(),
+                                        width);
+                int atLastSample = 0;
+                for (int k = 0; k < runLength; ++k)
+                {
+                    const float phaseBefore = onePhase;
+                    const CopySums one = renderWavetableCopies (oneJob, width);
+                    ASSERT_EQ (runLeft[(size_t) k], one.left) << c.name << ", sample " << k << " of " << runLength;
+                    ASSERT_EQ (runRight[(size_t) k], one.right) << c.name << ", sample " << k << " of " << runLength;
+                    const float phase = advancePhase (phaseBefore, step);
+                    ASSERT_NEAR (one.left, 0.7f * referenceRead ({ frames.lower, frames.lower }, 0.0f, phase), 1e-6f)
+                        << c.name << ", sample " << k;
+                    atLastSample += (int) (phase * (float) kSamplesPerFrame) == kSamplesPerFrame - 1 ? 1 : 0;
+                }
+                EXPECT_EQ (runPhase, onePhase) << c.name;
+                if (runLength == kMaxCopyRun && c.step < 0.1f)
+                {
+                    EXPECT_GT (atLastSample, 0) << c.name;
+                }
+            }
+}
+
 } // namespace
 } // namespace Brimlark
