@@ -271,32 +271,7 @@ BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, flo
     int s = 0;
     for (; s + width <= count; s += width)
     {
-        V sample;
-        if constexpr (width == 4)
-        {
-            // Unless a lane sits on the frame's last sample (whose neighbour is sample 0), each
-            // lane's sample and its neighbour come in one 64-bit load: fewer moves than two gathers.
-            const auto spot = frameSpotOf (loadLanes<V> (phases + s));
-            if (_mm_movemask_ps ((__m128) (spot.index == kSamplesPerFrame - 1)) == 0)
-            {
-                alignas (16) int index[4];
-                __builtin_memcpy (index, &spot.index, sizeof index);
-                const auto pair = [&job] (__m128 into, int lane, bool high)
-                {
-                    const auto* at = reinterpret_cast<const __m64*> (job.frame + lane);
-                    return high ? _mm_loadh_pi (into, at) : _mm_loadl_pi (into, at);
-                };
-                const __m128 pairs01 = pair (pair (_mm_setzero_ps(), index[0], false), index[1], true);
-                const __m128 pairs23 = pair (pair (_mm_setzero_ps(), index[2], false), index[3], true);
-                const V s0 = (V) _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
-                const V s1 = (V) _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
-                sample = s0 + (s1 - s0) * spot.fraction;
-            }
-            else
-                sample = readFramePair (job, loadLanes<V> (phases + s));
-        }
-        else
-            sample = readFramePair (job, loadLanes<V> (phases + s));
+        const V sample = readFramePair (job, loadLanes<V> (phases + s));
         storeLanes (left + s, V {} + sample * gainLeft);
         storeLanes (right + s, V {} + sample * gainRight);
     }
