@@ -241,25 +241,37 @@ TEST (VoiceEnvelopeTest, CurvesRiseMonotonicallyAndBendTheRightWay)
     }
 }
 
+// Segment times (s), sustain and one curve for every segment: a row of the run tests' tables.
+struct EnvelopeCase
+{
+    const char* name;
+    float attack, hold, decay, sustain, release, curve;
+};
+
+EnvelopeState stateOf (const EnvelopeCase& c)
+{
+    EnvelopeState s;
+    s.attackSec = c.attack;
+    s.holdSec = c.hold;
+    s.decaySec = c.decay;
+    s.sustainLevel = c.sustain;
+    s.releaseSec = c.release;
+    s.attackCurve = s.decayCurve = s.releaseCurve = c.curve;
+    return s;
+}
+
 // A run of samples in one call must match the same samples one call at a time, across every
 // stage change inside a run, with straight and curved segments.
 TEST (VoiceEnvelopeTest, RunsOfSamplesMatchSampleBySampleCalls)
 {
-    struct Case { const char* name; float attack, hold, decay, sustain, release, curve; };
-    const Case cases[] = {
+    const EnvelopeCase cases[] = {
         { "straight", 0.002f, 0.0f, 0.003f, 0.5f, 0.002f, 0.0f },
         { "curved with hold", 0.002f, 0.0021f, 0.003f, 0.3f, 0.0025f, 0.6f },
         { "bent the other way, full sustain", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, -0.8f },
     };
     for (const auto& c : cases)
     {
-        EnvelopeState s;
-        s.attackSec = c.attack;
-        s.holdSec = c.hold;
-        s.decaySec = c.decay;
-        s.sustainLevel = c.sustain;
-        s.releaseSec = c.release;
-        s.attackCurve = s.decayCurve = s.releaseCurve = c.curve;
+        const EnvelopeState s = stateOf (c);
 
         VoiceEnvelope one, run;
         one.noteOn();
@@ -288,12 +300,7 @@ TEST (VoiceEnvelopeTest, RunsOfSamplesMatchSampleBySampleCalls)
 // and a partial one, with the run stopping where the envelope falls idle when asked.
 TEST (VoiceEnvelopeTest, LongRunsWithOrWithoutLevelsEndWhereSampleBySampleCallsDo)
 {
-    struct Case
-    {
-        const char* name;
-        float attack, hold, decay, sustain, release, curve;
-    };
-    const Case cases[] = {
+    const EnvelopeCase cases[] = {
         { "full sustain", 0.003f, 0.0f, 0.02f, 1.0f, 0.01f, 0.0f },
         { "full sustain, curved", 0.003f, 0.004f, 0.02f, 1.0f, 0.01f, 0.7f },
         { "partial sustain, curved", 0.004f, 0.0f, 0.015f, 0.4f, 0.012f, -0.5f },
@@ -306,13 +313,7 @@ TEST (VoiceEnvelopeTest, LongRunsWithOrWithoutLevelsEndWhereSampleBySampleCallsD
             for (const bool withLevels : { false, true })
                 for (const bool stopWhenIdle : { false, true })
                 {
-                    EnvelopeState s;
-                    s.attackSec = c.attack;
-                    s.holdSec = c.hold;
-                    s.decaySec = c.decay;
-                    s.sustainLevel = c.sustain;
-                    s.releaseSec = c.release;
-                    s.attackCurve = s.decayCurve = s.releaseCurve = c.curve;
+                    const EnvelopeState s = stateOf (c);
                     VoiceEnvelope one, run;
                     one.noteOn();
                     run.noteOn();
