@@ -171,8 +171,10 @@ TEST (DcBlocker, RunGivesWhatOneSampleAtATimeGives)
                 expectRight[(size_t) i] = oneRight.process (right[(size_t) i], pole);
             }
             dcBlockRun (runLeft, runRight, left.data(), right.data(), length, pole);
-            const auto sameBits = [] (const std::vector<float>& a, const std::vector<float>& b)
-            { return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0; };
+            const auto sameBits = [] (const std::vector<float>& a, const std::vector<float>& b) {
+                return a.size() == b.size()
+                       && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0);
+            };
             EXPECT_TRUE (sameBits (left, expectLeft)) << c.name << ", " << length << " samples";
             EXPECT_TRUE (sameBits (right, expectRight)) << c.name << ", " << length << " samples";
             EXPECT_TRUE (sameBits ({ runLeft.lastIn, runLeft.lastOut, runRight.lastIn, runRight.lastOut },
