@@ -8,6 +8,7 @@
 #include "engine/NoiseOscillator.h"
 #include "engine/OscillatorMath.h"
 #include "engine/PhaseWarp.h"
+#include "engine/RepeatedAddition.h"
 #include "engine/SimdFloat.h"
 #include "engine/SynthEnums.h"
 #include "engine/UnisonCopies.h"
@@ -343,22 +344,9 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     // phase steps worked out once.
     const auto o = (size_t) oscIndex;
     const float pitch = prepared.pitchBase + voicePitches[0] + prepared.coarse + prepared.pitchMod;
-    // The clock adds one sample at a time, as every other engine reads it, four to a loop turn; in
-    // locals, as the member would be stored and the step reloaded on every sample.
+    // The clock ends where adding one sample at a time leaves it, as every other engine reads it.
     const float startTime = oscTime[o];
-    float time = startTime;
-    const float secondsPerSample = run.secondsPerSample;
-    int ticked = 0;
-    for (; ticked + 4 <= count; ticked += 4)
-    {
-        time += secondsPerSample;
-        time += secondsPerSample;
-        time += secondsPerSample;
-        time += secondsPerSample;
-    }
-    for (; ticked < count; ++ticked)
-        time += secondsPerSample;
-    oscTime[o] = time;
+    oscTime[o] = addRepeatedly (startTime, run.secondsPerSample, count);
     run.job.steps = unisonStepsFor (oscIndex, *prepared.layout, frequencyFor (oscIndex, pitch, tuningHz), sampleRate);
 
     // Only a warp stage reads the modulators; a slot whose mode hears none gets zeros.
