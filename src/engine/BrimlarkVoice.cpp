@@ -462,6 +462,7 @@ void BrimlarkVoice::beginOscRun (OscRun& run, int oscIndex, const PreparedOscill
     job.outputStage1 = prepared.outputStage1;
     job.outputStage2 = prepared.outputStage2;
     job.frame = prepared.frame;
+    job.lonePhases = lonePhases[(size_t) oscIndex];
     run.outputScale = kOscOutputScale * prepared.level;
     run.secondsPerSample = 1.0f / sampleRate;
 }

@@ -145,6 +145,15 @@ public:
                            const float* voicePitches, int count, const WavetableBank& bank, float sampleRate,
                            float tuningHz, SourceRun& out, unsigned wantedChannels = kAllSourceChannels) noexcept;
 
+    // The phase step of a lone copy of oscillator `oscIndex` through a run at a held `voicePitch`:
+    // the step renderSourceStep's run takes (it works the same out again).
+    float loneCopyStep (int oscIndex, const PreparedOscillator& prepared, float voicePitch, float sampleRate,
+                        float tuningHz) noexcept
+    {
+        const float pitch = prepared.pitchBase + voicePitch + prepared.coarse + prepared.pitchMod;
+        return unisonStepsFor (oscIndex, *prepared.layout, frequencyFor (oscIndex, pitch, tuningHz), sampleRate)[0];
+    }
+
     bool active = false;
     int note = -1;
     float velocity = 0.0f;
@@ -165,6 +174,9 @@ public:
     juce::Random random; // seeded randomly at construction
     // Counts note starts, releases and resets, so a copy of the voice can tell it has fallen behind.
     unsigned noteEvents = 0;
+    // Each oscillator's lone-copy phases worked out ahead by whoever renders the voice, or null: a
+    // run uses them only when they were made for it.
+    std::array<const LonePhaseRun*, kNumMainOscs> lonePhases {};
 
 private:
     // One oscillator's settings for a run of samples: the fused kernel's job with everything but

@@ -5,6 +5,8 @@
 #include "engine/CpuFeatures.h"
 #include "engine/UnisonCopiesKernel.h"
 
+#include <array>
+
 namespace Brimlark
 {
 
@@ -113,6 +115,73 @@ void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* m
             return renderWavetableCopyRunEightLanes (job, count, mod1, mod2, left, right);
         default:
             return copyRunFourLanes (job, count, mod1, mod2, left, right);
+    }
+}
+
+void advanceLonePhaseRuns (LonePhaseRun* const* runs, int numRuns) noexcept
+{
+    // Four runs to a register and up to four registers interleaved, so their additions overlap.
+    constexpr int kMaxGroups = 4, kMaxRuns = 4 * kMaxGroups;
+    std::array<LonePhaseRun*, kMaxRuns> usual {};
+    int numUsual = 0, longest = 0;
+    for (int r = 0; r < numRuns; ++r)
+    {
+        LonePhaseRun& run = *runs[r];
+        const bool counts = run.start >= 0.0f && run.start < 1.0f && run.step >= 0.0f && run.step < 1.0f
+                            && run.count > 0 && run.count <= kMaxCopyRun && numUsual < kMaxRuns;
+        if (! counts)
+        {
+            run.count = 0;
+            continue;
+        }
+        usual[(size_t) numUsual++] = &run;
+        longest = run.count > longest ? run.count : longest;
+    }
+    if (numUsual == 0)
+        return;
+
+    // Lanes without a run step through a scratch run of their own.
+    LonePhaseRun spare;
+    const int numGroups = (numUsual + 3) / 4;
+    std::array<Float4, kMaxGroups> phase {}, step {};
+    std::array<std::array<float*, 4>, kMaxGroups> out {};
+    for (int g = 0; g < numGroups; ++g)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int r = 4 * g + lane;
+            LonePhaseRun& run = r < numUsual ? *usual[(size_t) r] : spare;
+            phase[(size_t) g][lane] = run.start;
+            step[(size_t) g][lane] = run.step;
+            out[(size_t) g][(size_t) lane] = run.phases.data();
+        }
+
+    // The copy run's usual case: one subtraction brings a phase that reached 1 back (see advancePhaseRun).
+    const auto advance = [] (Float4 p, Float4 s)
+    {
+        const Float4 next = p + s;
+        return select (next >= 1.0f, next - 1.0f, next);
+    };
+    // Four samples of each group, turned so each run's four land side by side (runs hold whole groups
+    // of four: kMaxCopyRun is a multiple of four, and what lies past a run's count is not read).
+    for (int s = 0; s < longest; s += 4)
+        for (int g = 0; g < numGroups; ++g)
+        {
+            const Float4 st = step[(size_t) g];
+            const Float4 a = advance (phase[(size_t) g], st), b = advance (a, st), c = advance (b, st),
+                         d = advance (c, st);
+            phase[(size_t) g] = d;
+            const Float4 ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+            const Float4 cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+            auto& to = out[(size_t) g];
+            store4 (to[0] + s, __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5));
+            store4 (to[1] + s, __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7));
+            store4 (to[2] + s, __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5));
+            store4 (to[3] + s, __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7));
+        }
+    for (int r = 0; r < numUsual; ++r)
+    {
+        LonePhaseRun& run = *usual[(size_t) r];
+        run.end = run.phases[(size_t) run.count - 1];
     }
 }
 

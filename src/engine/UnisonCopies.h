@@ -2,8 +2,12 @@
 // warp phase stages, the table read, warp output stages and the stereo sum.
 #pragma once
 
+#include <array>
+
 namespace Brimlark
 {
+
+struct LonePhaseRun;
 
 struct UnisonCopyJob
 {
@@ -21,6 +25,9 @@ struct UnisonCopyJob
 
     // The frame to read: the position's two frames already mixed (see MixedFrame).
     const float* frame = nullptr;
+
+    // A lone copy's phases through the run worked out ahead, or null (see LonePhaseRun).
+    const LonePhaseRun* lonePhases = nullptr;
 };
 
 struct CopySums
@@ -60,5 +67,21 @@ constexpr int kMaxCopyRun = 256;
 // The same results as one renderWavetableCopies call per sample.
 void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
                              float* right, SimdWidth width = SimdWidth::Best) noexcept;
+
+// The phases of a lone copy (one copy, no warp stage) through a run, worked out ahead with other
+// voices' side by side: each voice's phases follow one another, so a voice alone waits on every
+// addition in turn, while several share each wait. A run of the job's copy uses them only when
+// they were made from its start phase, step and length, which then ends at `end`.
+struct LonePhaseRun
+{
+    float start = 0.0f, step = 0.0f, end = 0.0f;
+    int count = 0; // 0: nothing worked out
+    alignas (16) std::array<float, kMaxCopyRun> phases {};
+};
+
+// Works out each run's phases from its start, step and count (up to kMaxCopyRun), as the copy run
+// would one sample after another; a run outside the usual case (a phase outside 0..1, a step of a
+// cycle or more) gets count 0 and is left to the copy run.
+void advanceLonePhaseRuns (LonePhaseRun* const* runs, int numRuns) noexcept;
 
 } // namespace Brimlark

@@ -253,17 +253,25 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
 }
 
 // renderCopyRun for a single copy without warp stages (the init sound), for up to kMaxCopyRun
-// samples: the phases advance one after another as before, then the frame reads and gains take a
-// group of samples at a time.
+// samples: the phases advance one after another as before (or come worked out ahead), then the
+// frame reads and gains take a group of samples at a time.
 template <typename V>
 BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, float* left, float* right) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
     count = count < kMaxCopyRun ? count : kMaxCopyRun;
-    alignas (32) float phases[kMaxCopyRun];
+    alignas (32) float ownPhases[kMaxCopyRun];
+    const float* phases = ownPhases;
     float running = job.runningPhases[0];
     const float step = job.steps[0];
-    advancePhaseRun (running, step, phases, count);
+    const LonePhaseRun* ahead = job.lonePhases;
+    if (ahead != nullptr && ahead->count == count && ahead->start == running && ahead->step == step)
+    {
+        phases = ahead->phases.data();
+        running = ahead->end;
+    }
+    else
+        advancePhaseRun (running, step, ownPhases, count);
     job.runningPhases[0] = running;
 
     // Each sum starts at 0 as a group's does, so a -0 product still sums to +0.

@@ -320,6 +320,9 @@ private:
     // for kMaxVoiceRun, as the compiler lays out loops by the length they can reach.
     // Every voice's envelopes for the run's samples: ENV 1 levels, samples rendered, polyphony gains.
     template <int Capacity> void runVoiceEnvelopes (int numSamples);
+    // The phases of every lone oscillator copy (one copy, no warp stage) of the voices that render
+    // this run at a held pitch, worked out side by side before the voices render one by one.
+    void workOutLonePhases (int factor, float sampleRate, float bend);
     // Every sounding voice for the run's samples into stepSums; solo and routing come from the
     // control step's channel plans.
     // Factor 2 or 4 renders the voices at that multiple of the host rate (HQ), `Capacity` then
@@ -408,6 +411,7 @@ private:
     SourceRun stepSources {}; // one voice's sources at a time
     std::array<std::array<float, kMaxVoiceRun>, kNumVoices> stepEnvelopeLevels {};
     std::array<int, kNumVoices> stepRenderedSamples {};
+    std::array<std::array<LonePhaseRun, kNumVoices>, kNumMainOscs> lonePhaseRuns {};
     // Each voice's input to filter 1 and filter 2 over a run; a filter that is on takes them all at
     // once, in place, after every voice has rendered its sources. A filter that is off passes its
     // input on as each voice renders, through the first voice's slot.

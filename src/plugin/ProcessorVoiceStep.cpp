@@ -100,6 +100,40 @@ void BrimlarkAudioProcessor::runVoiceEnvelopes (int numSamples)
         stepPolyphonyGains[(size_t) j] = polyphonyGains[(size_t) (sounding[(size_t) j] + soundingThroughout)];
 }
 
+void BrimlarkAudioProcessor::workOutLonePhases (int factor, float sampleRate, float bend)
+{
+    const auto& prepared = *renderPrepared;
+    // OSC B hearing OSC A renders every source sample by sample, with no runs to work out.
+    const auto& b = prepared.osc[1];
+    if (b.enabled && b.layout != nullptr && (readsNeighbour (b.mode1) || readsNeighbour (b.mode2)))
+        return;
+    for (size_t o = 0; o < (size_t) kNumMainOscs; ++o)
+    {
+        const PreparedOscillator& p = prepared.osc[o];
+        if (! (p.enabled && p.layout != nullptr && p.fusedWavetable && ! p.engineCopies && p.count == 1)
+            || p.phaseStage1 || p.phaseStage2 || p.outputStage1 || p.outputStage2)
+            continue;
+        std::array<LonePhaseRun*, kNumVoices> runs;
+        int numRuns = 0;
+        for (size_t v = 0; v < (size_t) kNumVoices; ++v)
+        {
+            auto& voice = (*renderVoices)[v];
+            // A gliding voice renders its oscillators sample by sample.
+            if (stepRenderedSamples[v] == 0 || voice.currentPitch != voice.targetPitch)
+                continue;
+            // The held pitch the voice loop below gives every sample of the run.
+            const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
+            auto& run = lonePhaseRuns[o][v];
+            run.start = voice.unisonPhase[o][0];
+            run.step = voice.loneCopyStep ((int) o, p, heldPitch, sampleRate, global.tuningHz);
+            run.count = stepRenderedSamples[v] * factor;
+            voice.lonePhases[o] = &run;
+            runs[(size_t) numRuns++] = &run;
+        }
+        advanceLonePhaseRuns (runs.data(), numRuns);
+    }
+}
+
 template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 {
     // Above the host rate (Factor 2 or 4) envelopes, glide and gains move at the host rate and
@@ -111,6 +145,7 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
     const float sr = (float) currentSampleRate * (float) Factor;
     auto& sums = Factor == 1 ? stepSums : hqSums;
     const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
+    workOutLonePhases (Factor, sr, bend);
     const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
     const auto& plans = channelPlans;
 

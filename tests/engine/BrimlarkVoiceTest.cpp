@@ -664,5 +664,38 @@ TEST (VoicePitchTest, BendGlideAndPerformanceCurves)
     EXPECT_EQ (velocitySourceValue (0.0f, 0.5f, 0.1f, 0.9f), 0.1f);
 }
 
+// The step loneCopyStep gives is the one the voice's run of a lone copy takes: phases worked out
+// ahead with it are read (altered here to a still phase, so the output shows which were read), at a
+// transposed, detuned and bent pitch.
+TEST_F (BrimlarkVoiceTest, LonePhasesWorkedOutWithTheLoneCopyStepAreRead)
+{
+    oscs[0].semitone = 7;
+    oscs[0].coarseSemis = -0.6f;
+    const auto prepared = prepareSources (oscs, sub, noise, mod, testBank(), layouts, mixedFrames);
+    ASSERT_EQ (prepared.osc[0].count, 1);
+    voice.triggerNote (57, 0.8f, false, 0.0f, oscs);
+    constexpr int kLength = 32;
+    std::array<float, kMaxSourceRun> pitches;
+    pitches.fill (57.3f);
+
+    LonePhaseRun ahead;
+    ahead.start = voice.unisonPhase[0][0];
+    ahead.step = voice.loneCopyStep (0, prepared.osc[0], pitches[0], kRate, tuningHz);
+    ahead.count = kLength;
+    LonePhaseRun* pointer = &ahead;
+    advanceLonePhaseRuns (&pointer, 1);
+    ASSERT_EQ (ahead.count, kLength);
+    ahead.phases.fill (0.25f);
+    voice.lonePhases[0] = &ahead;
+
+    SourceRun block;
+    voice.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), kLength, testBank(), kRate, tuningHz,
+                            block);
+    EXPECT_GT (block[1].at (0).mono, 0.1f); // the sine's crest
+    for (int k = 1; k < kLength; ++k)
+        ASSERT_EQ (block[1].at (k).mono, block[1].at (0).mono) << "sample " << k;
+    EXPECT_EQ (voice.unisonPhase[0][0], ahead.end);
+}
+
 } // namespace
 } // namespace Brimlark

@@ -284,5 +284,117 @@ TEST (UnisonCopiesTest, SingleCopyRunReadsAcrossTheFrameEnd)
             }
 }
 
+// Lone copies' phases worked out side by side equal each copy stepping on its own, whatever the
+// number of runs (a group of four part filled, more than the sixteen taken) and their lengths; a
+// run outside the usual case is left with count 0.
+TEST (UnisonCopiesTest, LonePhaseRunsMatchEachCopyStepping)
+{
+    struct Case
+    {
+        float start, step;
+        int count;
+        bool workedOut;
+    };
+    std::vector<Case> cases {
+        { 0.0f, 261.63f / 48000.0f, kMaxCopyRun, true },
+        { 0.99f, 0.013f, 7, true },
+        { 0.5f, 0.125f, 64, true }, // lands exactly on the wrap
+        { std::nextafter (1.0f, 0.0f), 0.0001f, 1, true },
+        { 0.3f, 0.0f, 100, true },
+        { 0.25f, 0.9999f, 255, true },
+        { 1.5f, 0.01f, 64, false },  // a phase outside 0..1
+        { 0.2f, 1.0f, 64, false },   // a whole cycle per step
+        { 0.2f, std::numeric_limits<float>::quiet_NaN(), 64, false },
+        { 0.2f, 0.01f, 0, false },
+    };
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    // With these, 18 usual runs: the last two find the sixteen lanes taken.
+    for (int n = 0; n < 12; ++n)
+        cases.push_back ({ unit (rng), std::exp2 (-12.0f * unit (rng)), 1 + (int) (unit (rng) * (kMaxCopyRun - 1)), n < 10 });
+
+    std::vector<LonePhaseRun> runs (cases.size());
+    std::vector<LonePhaseRun*> pointers;
+    for (size_t r = 0; r < cases.size(); ++r)
+    {
+        runs[r].start = cases[r].start;
+        runs[r].step = cases[r].step;
+        runs[r].count = cases[r].count;
+        pointers.push_back (&runs[r]);
+    }
+    advanceLonePhaseRuns (pointers.data(), (int) pointers.size());
+    for (size_t r = 0; r < cases.size(); ++r)
+    {
+        const auto& c = cases[r];
+        if (! c.workedOut)
+        {
+            EXPECT_EQ (runs[r].count, 0) << "run " << r;
+            continue;
+        }
+        ASSERT_EQ (runs[r].count, c.count) << "run " << r;
+        float phase = c.start;
+        for (int k = 0; k < c.count; ++k)
+        {
+            phase = advancePhase (phase, c.step);
+            ASSERT_EQ (runs[r].phases[(size_t) k], phase) << "run " << r << ", sample " << k;
+        }
+        EXPECT_EQ (runs[r].end, phase) << "run " << r;
+    }
+}
+
+// A copy run takes phases worked out ahead only when they were made for its start phase, step and
+// length: otherwise it works its own out. (Phases made for it but altered here show which it read.)
+TEST (UnisonCopiesTest, CopyRunTakesLonePhasesMadeForIt)
+{
+    const Frames frames = randomFrames();
+    float step = 0.0123f, gain = 1.0f;
+    constexpr int kLength = 40;
+    LonePhaseRun ahead;
+    ahead.start = 0.4f;
+    ahead.step = step;
+    ahead.count = kLength;
+    LonePhaseRun* pointer = &ahead;
+    advanceLonePhaseRuns (&pointer, 1);
+    for (int k = 0; k < kLength; ++k)
+        ahead.phases[(size_t) k] = 0.5f; // not what the steps give
+
+    struct Case
+    {
+        const char* name;
+        float start, step;
+        int count;
+        bool taken;
+    };
+    const Case cases[] {
+        { "made for the run", 0.4f, step, kLength, true },
+        { "another start", 0.41f, step, kLength, false },
+        { "another step", 0.4f, step * 1.01f, kLength, false },
+        { "another length", 0.4f, step, kLength - 1, false },
+    };
+    for (const auto& c : cases)
+    {
+        float phase = c.start, plainPhase = c.start, caseStep = c.step;
+        UnisonCopyJob job;
+        job.steps = &caseStep;
+        job.gainLeft = &gain;
+        job.gainRight = &gain;
+        job.frame = frames.lower.data();
+        UnisonCopyJob plain = job;
+        job.runningPhases = &phase;
+        job.lonePhases = &ahead;
+        plain.runningPhases = &plainPhase;
+        std::array<float, kMaxCopyRun> mods {}, left, right, plainLeft, plainRight;
+        renderWavetableCopyRun (job, c.count, mods.data(), mods.data(), left.data(), right.data());
+        renderWavetableCopyRun (plain, c.count, mods.data(), mods.data(), plainLeft.data(), plainRight.data());
+        const float atHalf = referenceRead ({ frames.lower, frames.lower }, 0.0f, 0.5f);
+        for (int k = 0; k < c.count; ++k)
+        {
+            ASSERT_EQ (left[(size_t) k], c.taken ? atHalf : plainLeft[(size_t) k]) << c.name << ", sample " << k;
+            ASSERT_EQ (right[(size_t) k], left[(size_t) k]) << c.name << ", sample " << k;
+        }
+        EXPECT_EQ (phase, c.taken ? ahead.end : plainPhase) << c.name;
+    }
+}
+
 } // namespace
 } // namespace Brimlark
