@@ -21,6 +21,13 @@ inline float addRepeatedly (float start, float step, int count) noexcept
     constexpr int kLowestCounted = 127 - 63, kHighestCounted = 254;
     const bool stepCounts = step == 0.0f || (step >= std::numeric_limits<float>::min() && step < 1.0e30f);
     float value = start;
+    // Counting costs more than a few additions.
+    if (count <= 16)
+    {
+        for (int i = 0; i < count; ++i)
+            value += step;
+        return value;
+    }
     while (count > 0)
     {
         const auto bits = __builtin_bit_cast (std::uint32_t, value);

@@ -10,6 +10,8 @@
 #include "engine/WarpMode.h"
 #include "wavetables/TableGeometry.h"
 
+#include <type_traits>
+
 namespace Brimlark
 {
 inline namespace BRIMLARK_SIMD_TARGET
@@ -180,16 +182,15 @@ BRIMLARK_SIMD void outputStageRun (int mode, float w, const V* phases, V* sample
 // the stack.
 constexpr int kCopyRunPass = 8;
 
-// renderCopies for a run of up to kCopyRunPass samples, each with its own modulators: each group of
-// copies runs its stages over the whole run, and every sample's sums add the groups in the same
-// order as renderCopies does. `read (phases, samples, count)` gives the group's samples at its final
-// phases.
-template <typename V, typename Read>
-BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                      float* left, float* right, Read&& read) noexcept
+// renderCopies for a run of `count` (up to kCopyRunPass) samples, each with its own modulators: each
+// group of copies runs its stages over the whole run, and every sample's sums add the groups in the
+// same order as renderCopies does. `read (phases, samples, count)` gives the group's samples at its
+// final phases. `Count` is int, or a constant for a full pass, whose loops are then laid out whole.
+template <typename V, typename Count, typename Read>
+BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, const float* mod1, const float* mod2,
+                                       float* left, float* right, Read& read) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
-    count = count < kCopyRunPass ? count : kCopyRunPass;
     const int lanes = (job.count + width - 1) / width * width;
     if (lanes == 0)
     {
@@ -237,6 +238,17 @@ BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const
     }
     for (int s = 0; s < count; ++s)
         sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
+}
+
+// renderCopyPassWith for up to kCopyRunPass samples; a full pass, the usual case, with its length fixed.
+template <typename V, typename Read>
+BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                                      float* left, float* right, Read&& read) noexcept
+{
+    if (count >= kCopyRunPass)
+        renderCopyPassWith<V> (job, std::integral_constant<int, kCopyRunPass> {}, mod1, mod2, left, right, read);
+    else
+        renderCopyPassWith<V> (job, count, mod1, mod2, left, right, read);
 }
 
 // renderCopyRunWith reading the job's frame.

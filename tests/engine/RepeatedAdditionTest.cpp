@@ -77,7 +77,7 @@ TEST (RepeatedAdditionTest, EqualsAddingOneStepAtATime)
     {
         _mm_setcsr (settings | flushing);
         for (const auto& c : cases)
-            for (const int count : { 0, 1, 3, 256, 100000 })
+            for (const int count : { 0, 1, 3, 17, 256, 100000 })
                 expectSame (addRepeatedly (c.start, c.step, count), addOneAtATime (c.start, c.step, count), c.name,
                             c.start, c.step, count);
         _mm_setcsr (settings);
