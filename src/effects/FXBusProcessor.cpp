@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Brimlark
 {
@@ -64,6 +65,25 @@ namespace
     {
         return std::isfinite (p.param1 + p.param2 + p.param3 + p.param4 + p.param5 + p.param6 + p.param7
                               + p.param8 + p.mix);
+    }
+
+    // A non-finite input would poison every delay line of the chain: the pair becomes silence. Checked
+    // on the bits first, which vectorises: almost always every sample is finite.
+    void silenceNonFinite (float* left, float* right, int count) noexcept
+    {
+        constexpr std::uint32_t kExponent = 0x7f800000u;
+        std::uint32_t nonFinite = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto l = __builtin_bit_cast (std::uint32_t, left[i]), r = __builtin_bit_cast (std::uint32_t, right[i]);
+            nonFinite |=
+                (std::uint32_t) ((l & kExponent) == kExponent) | (std::uint32_t) ((r & kExponent) == kExponent);
+        }
+        if (nonFinite == 0)
+            return;
+        for (int i = 0; i < count; ++i)
+            if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
+                left[i] = right[i] = 0.0f;
     }
 
     float usableSampleRate (float sr) noexcept { return (sr >= 1000.0f && std::isfinite (sr)) ? sr : 44100.0f; }
@@ -123,17 +143,19 @@ void FXBusProcessor::processStereoSample (float& left, float& right, const FXBus
 void FXBusProcessor::processStereoRun (float* left, float* right, int count, const FXBusState& bus, float sampleRate,
                                        float bpm, const EffectiveUnitParams* effective) noexcept
 {
+    const auto n = std::min (bus.chainOrder.size(), slots.size());
+    // An empty chain only silences what is not finite, the whole run at once.
+    if (n == 0)
+    {
+        silenceNonFinite (left, right, count);
+        return;
+    }
     for (; count > kMaxFXRun; count -= kMaxFXRun, left += kMaxFXRun, right += kMaxFXRun)
         processStereoRun (left, right, kMaxFXRun, bus, sampleRate, bpm, effective);
 
-    // A non-finite input would poison every delay line of the chain; the bus hears silence.
-    for (int i = 0; i < count; ++i)
-        if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
-            left[i] = right[i] = 0.0f;
-
+    silenceNonFinite (left, right, count);
     const float sr = usableSampleRate (sampleRate);
-    const auto n = std::min (bus.chainOrder.size(), slots.size());
-    if (n == 0 || count <= 0)
+    if (count <= 0)
         return;
 
     // Each unit runs over the whole run before the next one: a unit keeps only its own state, so

@@ -170,8 +170,10 @@ void advanceLonePhaseRuns (LonePhaseRun* const* runs, int numRuns) noexcept
             const Float4 a = advance (phase[(size_t) g], st), b = advance (a, st), c = advance (b, st),
                          d = advance (c, st);
             phase[(size_t) g] = d;
-            const Float4 ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
-            const Float4 cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+            const Float4 ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5),
+                         ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+            const Float4 cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5),
+                         cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
             auto& to = out[(size_t) g];
             store4 (to[0] + s, __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5));
             store4 (to[1] + s, __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7));

@@ -329,8 +329,9 @@ private:
     // counting the higher rate's samples.
     template <int Capacity, int Factor = 1> void renderVoiceStep (int numSamples, StripPeaks& peaks);
     // The HQ run's high-rate sums (hqSums) brought back to the host rate in stepSums; buses whose
-    // bit (1 bus 1, 2 bus 2, 4 main, 8 direct out) is clear were not written in this run.
-    void decimateVoiceSums (int numSamples, int factor, unsigned heardBuses);
+    // bit (1 bus 1, 2 bus 2, 4 main, 8 direct out) is clear were not written in this run. Gives the
+    // buses written at the host rate (a decimator still ringing writes too).
+    unsigned decimateVoiceSums (int numSamples, int factor, unsigned heardBuses);
     // The run's filter sums, bus strips, main bus and output strip into the output samples.
     template <int Capacity> void mixBusStep (int numSamples, StripPeaks& peaks, float* left, float* right);
     void finishBlockMeters (const StripPeaks& peaks);
@@ -376,6 +377,9 @@ private:
     // Whether the run kept a filter's route weights (see renderVoiceStep); without them the
     // filter's output follows its own flags.
     std::array<bool, kNumFilters> stepFilterShares {};
+    // The buses the run's voices added to (1 bus 1, 2 bus 2, 4 main, 8 direct out): a bus whose bit
+    // is clear holds only +0.
+    unsigned stepHeardBuses = 15;
     // The filter, bus and output strips' gains (entries for the source channels are unused).
     std::array<StripGainPlan, kNumMixerChannels> stripPlans {};
     SoloState stepSolo {};

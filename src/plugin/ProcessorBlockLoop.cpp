@@ -177,6 +177,8 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
     const auto bpm = (float) currentBpm;
     const auto& solo = stepSolo;
     auto& sums = stepSums;
+    // The buses anything has added to so far (bits as stepHeardBuses): the others hold only +0.
+    unsigned heard = stepHeardBuses;
 
     std::array<float, kNumFXBuses> parallelSends {};
     for (int b = 1; b <= 2; ++b)
@@ -201,10 +203,12 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
         if (plan.send1 > 0.0f || plan.send2 > 0.0f)
             for (int j = 0; j < numSamples; ++j)
                 addPlannedSends (sums.buses[(size_t) j], outs[(size_t) j], plan);
+        heard |= (plan.send1 > 0.0f ? 1u : 0u) | (plan.send2 > 0.0f ? 2u : 0u);
         if (stepFilterShares[(size_t) f])
         {
             for (int j = 0; j < numSamples; ++j)
                 routeFilterShares (sums.buses[(size_t) j], outs[(size_t) j], plan, weights[(size_t) j]);
+            heard = 15;
             continue;
         }
         // Without weights the whole output follows the filter's own flags.
@@ -221,16 +225,22 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
             addTo (&MixBuses::mainBus);
         if (plan.toDirect)
             addTo (&MixBuses::directOut);
+        heard |=
+            (plan.toBus1 ? 1u : 0u) | (plan.toBus2 ? 2u : 0u) | (plan.toMain ? 4u : 0u) | (plan.toDirect ? 8u : 0u);
     }
 
-    for (int j = 0; j < numSamples; ++j)
-        for (int b = 1; b <= 2; ++b)
-        {
-            auto& buses = sums.buses[(size_t) j];
-            const float send = parallelSends[(size_t) b];
-            if (send > kParallelSendThreshold)
-                (b == 1 ? buses.bus1 : buses.bus2).addScaled (buses.mainBus, std::fmin (send, 1.0f));
-        }
+    // Each bus takes its parallel send of the main bus (neither reads what the other writes).
+    for (int b = 1; b <= 2; ++b)
+    {
+        const float send = parallelSends[(size_t) b];
+        if (! (send > kParallelSendThreshold))
+            continue;
+        const float amount = std::fmin (send, 1.0f);
+        StereoPair MixBuses::*bus = b == 1 ? &MixBuses::bus1 : &MixBuses::bus2;
+        for (int j = 0; j < numSamples; ++j)
+            (sums.buses[(size_t) j].*bus).addScaled (sums.buses[(size_t) j].mainBus, amount);
+        heard |= b == 1 ? 1u : 2u;
+    }
 
     std::array<StereoPair, Capacity> mainReturn; // pairs start at zero
     std::array<float, Capacity> busLeft, busRight;
@@ -240,9 +250,12 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
     auto runBus = [&] (int busIndex, int channel, StereoPair MixBuses::*input)
     {
         // Checked before anything is copied: most buses hear nothing in most runs. Zero is zero
-        // whatever its sign; anything else (NaN included) is heard.
+        // whatever its sign; anything else (NaN included) is heard. A bus nothing added to is not
+        // even read.
         if (fxBuses[(size_t) busIndex].chainOrder.empty())
         {
+            if ((heard & (busIndex == 1 ? 1u : 2u)) == 0)
+                return false;
             unsigned heard = 0;
             for (int j = 0; j < numSamples; ++j)
             {
@@ -282,6 +295,7 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
             else
                 mainReturn[s].add (out);
         }
+        heard |= bus1Dest == (int) RouteDest::Bus2 ? 2u : (bus1Dest == (int) RouteDest::DirectOut ? 8u : 0u);
     }
 
     const bool bus2Heard = runBus (2, kChannelBus2, &MixBuses::bus2);
@@ -296,6 +310,7 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
         else
             mainReturn[s].add (out);
     }
+    heard |= bus2Heard && bus2Direct ? 8u : 0u;
     // Soloing a bus strip drops the main-bus sum but keeps the bus returns.
     for (int j = 0; j < numSamples; ++j)
     {
@@ -314,12 +329,14 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
     markStage (stageTally, RenderStage::Effects);
     // The strip's case is chosen once for the run.
     const auto& outputPlan = stripPlans[kChannelOutput];
+    // Direct out adds its sums, or +0 when nothing reached it (which turns a -0 into +0 alike).
+    const bool directHeard = (heard & 8u) != 0;
     const auto finish = [&] (auto gained)
     {
         for (int j = 0; j < numSamples; ++j)
         {
             auto main = gained (StereoPair { left[j], right[j] });
-            main.add (sums.buses[(size_t) j].directOut);
+            main.add (directHeard ? sums.buses[(size_t) j].directOut : StereoPair {});
             left[j] = main.left;
             right[j] = main.right;
         }

@@ -91,6 +91,8 @@ void BrimlarkAudioProcessor::renderFadingVoices (int runSamples, StripPeaks& pea
     activeDecimators = fresh;
     renderVoicesAt (renderFactor, runSamples, peaks);
     activeDecimators = old;
+    // Either factor's voices may have added to any bus.
+    stepHeardBuses = 15;
 
     const auto mix = [] (StereoPair from, StereoPair to, float w) {
         return StereoPair { from.left + (to.left - from.left) * w, from.right + (to.right - from.right) * w };

@@ -377,26 +377,27 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
         peaks[(size_t) ch] = peak;
     }
 
-    if constexpr (Factor > 1)
+    // The buses a source may have added to: by its route when it bypasses the filters, and its
+    // sends. (Filter outputs reach the buses later, at the host rate.)
+    unsigned buses = 0;
+    for (const auto& plan : plans)
     {
-        // The buses a source may have added to: by its route when it bypasses the filters, and its
-        // sends. (Filter outputs reach the buses later, at the host rate.)
-        unsigned buses = 0;
-        for (const auto& plan : plans)
-        {
-            if (! plan.on)
-                continue;
-            const bool bypass = ! feedsFilter1 (plan.dest) && ! feedsFilter2 (plan.dest) && plan.bypassAudible;
-            buses |= (plan.send1 > 0.0f || (bypass && plan.toBus1) ? 1u : 0u) |
-                     (plan.send2 > 0.0f || (bypass && plan.toBus2) ? 2u : 0u) | (bypass && plan.toMain ? 4u : 0u) |
-                     (bypass && plan.toDirect ? 8u : 0u);
-        }
-        decimateVoiceSums (numSamples, Factor, buses);
+        if (! plan.on)
+            continue;
+        const bool bypass = ! feedsFilter1 (plan.dest) && ! feedsFilter2 (plan.dest) && plan.bypassAudible;
+        buses |= (plan.send1 > 0.0f || (bypass && plan.toBus1) ? 1u : 0u)
+                 | (plan.send2 > 0.0f || (bypass && plan.toBus2) ? 2u : 0u) | (bypass && plan.toMain ? 4u : 0u)
+                 | (bypass && plan.toDirect ? 8u : 0u);
     }
+    if constexpr (Factor > 1)
+        stepHeardBuses = decimateVoiceSums (numSamples, Factor, buses);
+    else
+        stepHeardBuses = buses;
 }
 
-void BrimlarkAudioProcessor::decimateVoiceSums (int numSamples, int factor, unsigned heardBuses)
+unsigned BrimlarkAudioProcessor::decimateVoiceSums (int numSamples, int factor, unsigned heardBuses)
 {
+    unsigned written = 0;
     // What the bus stage reads of stepSums: zeroed where nothing was summed, as at the host rate.
     stepSums.clear (numSamples, stepFilterRuns, stepFilterShares, 0u);
     constexpr int busStride = (int) (sizeof (MixBuses) / sizeof (StereoPair));
@@ -411,8 +412,12 @@ void BrimlarkAudioProcessor::decimateVoiceSums (int numSamples, int factor, unsi
     const StereoPair* buses = &hqSums.buses[0].bus1;
     StereoPair* hostBuses = &stepSums.buses[0].bus1;
     for (int b = 0; b < busStride; ++b)
-        decimate ((*activeDecimators)[(size_t) b], buses + b, busStride, hostBuses + b, busStride,
-                  (heardBuses >> b & 1u) != 0);
+    {
+        auto& decimator = (*activeDecimators)[(size_t) b];
+        const bool used = (heardBuses >> b & 1u) != 0;
+        written |= used || ! decimator.isClear() ? 1u << b : 0u;
+        decimate (decimator, buses + b, busStride, hostBuses + b, busStride, used);
+    }
     // A filter stage that did not run left its sum unwritten: it rings out on zeros, then rests.
     for (int f = 0; f < kNumFilters; ++f)
     {
@@ -440,6 +445,7 @@ void BrimlarkAudioProcessor::decimateVoiceSums (int numSamples, int factor, unsi
         gather (hqSums.weights1, stepSums.weights1);
     if (stepFilterRuns[1] && stepFilterShares[1])
         gather (hqSums.weights2, stepSums.weights2);
+    return written;
 }
 
 template void BrimlarkAudioProcessor::renderVoiceStep<kControlInterval, 1> (int, StripPeaks&);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -166,6 +168,56 @@ TEST_F (FXBusProcessorTest, UnknownTypesAndNonFiniteInputPassSafely)
     std::tie (l, r) = process (std::numeric_limits<float>::quiet_NaN(), 0.5f);
     EXPECT_EQ (l, 0.0f);
     EXPECT_EQ (r, 0.0f);
+}
+
+// Over a long run, with an empty chain and with a unit, every pair with a side that is not finite
+// becomes silence wherever it lies, and every finite sample (the largest, the smallest) stays.
+TEST_F (FXBusProcessorTest, NonFinitePairsOfARunBecomeSilence)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Bad
+    {
+        int at;
+        bool leftSide;
+        float value;
+    };
+    const Bad bads[] { { 0, true, nan }, { 17, false, inf }, { 150, true, -inf }, { 299, false, -nan } };
+    for (const bool withUnit : { false, true })
+    {
+        if (withUnit)
+            addScalers (1);
+        std::vector<float> left (300), right (300);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = 0.25f * std::sin (0.1f * (float) i);
+            right[i] = -left[i];
+        }
+        left[40] = std::numeric_limits<float>::max();
+        right[41] = std::numeric_limits<float>::denorm_min();
+        for (const auto& bad : bads)
+            (bad.leftSide ? left : right)[(size_t) bad.at] = bad.value;
+        auto expectedLeft = left, expectedRight = right;
+        for (const auto& bad : bads)
+            expectedLeft[(size_t) bad.at] = expectedRight[(size_t) bad.at] = 0.0f;
+        if (withUnit)
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                auto [l, r] = process (expectedLeft[i], expectedRight[i]);
+                expectedLeft[i] = l;
+                expectedRight[i] = r;
+            }
+        auto runProcessor = std::make_unique<FXBusProcessor>();
+        bus.chainOrder.linkMemory (runProcessor.get());
+        runProcessor->reset();
+        for (std::size_t pos = 0; pos < bus.chainOrder.size(); ++pos)
+            runProcessor->takeUnitMemory (pos, bus.chainOrder[pos]);
+        runProcessor->processStereoRun (left.data(), right.data(), (int) left.size(), bus, kSr, 120.0f, nullptr);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_EQ (left[i], expectedLeft[i]) << (withUnit ? "with a unit" : "empty chain") << ", sample " << i;
+            ASSERT_EQ (right[i], expectedRight[i]) << (withUnit ? "with a unit" : "empty chain") << ", sample " << i;
+        }
+    }
 }
 
 TEST_F (FXBusProcessorTest, RunsGiveWhatOneCallPerSampleGives)

@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <limits>
-#include <xmmintrin.h>
 #include <random>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace Brimlark
 {

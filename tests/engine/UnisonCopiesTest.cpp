@@ -302,8 +302,8 @@ TEST (UnisonCopiesTest, LonePhaseRunsMatchEachCopyStepping)
         { std::nextafter (1.0f, 0.0f), 0.0001f, 1, true },
         { 0.3f, 0.0f, 100, true },
         { 0.25f, 0.9999f, 255, true },
-        { 1.5f, 0.01f, 64, false },  // a phase outside 0..1
-        { 0.2f, 1.0f, 64, false },   // a whole cycle per step
+        { 1.5f, 0.01f, 64, false }, // a phase outside 0..1
+        { 0.2f, 1.0f, 64, false },  // a whole cycle per step
         { 0.2f, std::numeric_limits<float>::quiet_NaN(), 64, false },
         { 0.2f, 0.01f, 0, false },
     };
@@ -311,7 +311,8 @@ TEST (UnisonCopiesTest, LonePhaseRunsMatchEachCopyStepping)
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     // With these, 18 usual runs: the last two find the sixteen lanes taken.
     for (int n = 0; n < 12; ++n)
-        cases.push_back ({ unit (rng), std::exp2 (-12.0f * unit (rng)), 1 + (int) (unit (rng) * (kMaxCopyRun - 1)), n < 10 });
+        cases.push_back (
+            { unit (rng), std::exp2 (-12.0f * unit (rng)), 1 + (int) (unit (rng) * (kMaxCopyRun - 1)), n < 10 });
 
     std::vector<LonePhaseRun> runs (cases.size());
     std::vector<LonePhaseRun*> pointers;

@@ -180,6 +180,89 @@ TEST_F (RoutedSignal, EveryDestinationReachesTheOutput)
     }
 }
 
+// Signal that reaches a bus only from another stage of the bus mix is heard: the main bus sent
+// in parallel to a bus (soloed, so the main bus itself drops out), bus 1 into bus 2, and the
+// bus strips into direct out (the output strip muted, which direct out passes by).
+TEST_F (RoutedSignal, EveryBusPathReachesTheOutput)
+{
+    const double base = levelOfNote();
+    ASSERT_GT (base, 0.01);
+    auto& p = *processor;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> setUp, undo;
+    };
+    const Case cases[] {
+        { "main bus in parallel to bus 1",
+          [&]
+          {
+              p.fxBuses[1].parallelSend = 1.0f;
+              p.mixerStrips[kChannelBus1].solo = true;
+          },
+          [&]
+          {
+              p.fxBuses[1].parallelSend = 0.0f;
+              p.mixerStrips[kChannelBus1].solo = false;
+          } },
+        { "main bus in parallel to bus 2",
+          [&]
+          {
+              p.fxBuses[2].parallelSend = 1.0f;
+              p.mixerStrips[kChannelBus2].solo = true;
+          },
+          [&]
+          {
+              p.fxBuses[2].parallelSend = 0.0f;
+              p.mixerStrips[kChannelBus2].solo = false;
+          } },
+        { "bus 1 into bus 2",
+          [&]
+          {
+              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Bus1);
+              p.setChannelRouteDest (kChannelBus1, (int) RouteDest::Bus2);
+          },
+          [&]
+          {
+              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Filter1);
+              p.setChannelRouteDest (kChannelBus1, (int) RouteDest::MainBus);
+          } },
+        { "bus 1 into direct out",
+          [&]
+          {
+              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Bus1);
+              p.setChannelRouteDest (kChannelBus1, (int) RouteDest::DirectOut);
+              p.mixerStrips[kChannelOutput].mute = true;
+          },
+          [&]
+          {
+              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Filter1);
+              p.setChannelRouteDest (kChannelBus1, (int) RouteDest::MainBus);
+              p.mixerStrips[kChannelOutput].mute = false;
+          } },
+        { "bus 2 into direct out",
+          [&]
+          {
+              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Bus2);
+              p.setChannelRouteDest (kChannelBus2, (int) RouteDest::DirectOut);
+              p.mixerStrips[kChannelOutput].mute = true;
+          },
+          [&]
+          {
+              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Filter1);
+              p.setChannelRouteDest (kChannelBus2, (int) RouteDest::MainBus);
+              p.mixerStrips[kChannelOutput].mute = false;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        c.setUp();
+        EXPECT_NEAR (levelOfNote(), base, base * 0.05) << c.name;
+        c.undo();
+        EXPECT_NEAR (levelOfNote(), base, base * 0.05) << c.name << " undone";
+    }
+}
+
 // A filter's output is shared out by where its feeders go: with OSC A's flags on the main bus and
 // on bus 1, half of it goes through bus 1, so muting bus 1 halves it. Filter 1 hands its share on
 // to filter 2 when it feeds filter 2.
