@@ -187,78 +187,40 @@ TEST_F (RoutedSignal, EveryBusPathReachesTheOutput)
 {
     const double base = levelOfNote();
     ASSERT_GT (base, 0.01);
-    auto& p = *processor;
     struct Case
     {
         const char* name;
-        std::function<void()> setUp, undo;
+        RouteDest oscDest;
+        int busChannel = -1; // a bus strip routed to busDest
+        RouteDest busDest = RouteDest::MainBus;
+        int parallelBus = 0; // a bus taking the whole main bus in parallel, soloed
+        bool muteOutput = false;
     };
     const Case cases[] {
-        { "main bus in parallel to bus 1",
-          [&]
-          {
-              p.fxBuses[1].parallelSend = 1.0f;
-              p.mixerStrips[kChannelBus1].solo = true;
-          },
-          [&]
-          {
-              p.fxBuses[1].parallelSend = 0.0f;
-              p.mixerStrips[kChannelBus1].solo = false;
-          } },
-        { "main bus in parallel to bus 2",
-          [&]
-          {
-              p.fxBuses[2].parallelSend = 1.0f;
-              p.mixerStrips[kChannelBus2].solo = true;
-          },
-          [&]
-          {
-              p.fxBuses[2].parallelSend = 0.0f;
-              p.mixerStrips[kChannelBus2].solo = false;
-          } },
-        { "bus 1 into bus 2",
-          [&]
-          {
-              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Bus1);
-              p.setChannelRouteDest (kChannelBus1, (int) RouteDest::Bus2);
-          },
-          [&]
-          {
-              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Filter1);
-              p.setChannelRouteDest (kChannelBus1, (int) RouteDest::MainBus);
-          } },
-        { "bus 1 into direct out",
-          [&]
-          {
-              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Bus1);
-              p.setChannelRouteDest (kChannelBus1, (int) RouteDest::DirectOut);
-              p.mixerStrips[kChannelOutput].mute = true;
-          },
-          [&]
-          {
-              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Filter1);
-              p.setChannelRouteDest (kChannelBus1, (int) RouteDest::MainBus);
-              p.mixerStrips[kChannelOutput].mute = false;
-          } },
-        { "bus 2 into direct out",
-          [&]
-          {
-              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Bus2);
-              p.setChannelRouteDest (kChannelBus2, (int) RouteDest::DirectOut);
-              p.mixerStrips[kChannelOutput].mute = true;
-          },
-          [&]
-          {
-              p.setChannelRouteDest (kChannelOscA, (int) RouteDest::Filter1);
-              p.setChannelRouteDest (kChannelBus2, (int) RouteDest::MainBus);
-              p.mixerStrips[kChannelOutput].mute = false;
-          } },
+        { "main bus in parallel to bus 1", RouteDest::Filter1, -1, RouteDest::MainBus, 1 },
+        { "main bus in parallel to bus 2", RouteDest::Filter1, -1, RouteDest::MainBus, 2 },
+        { "bus 1 into bus 2", RouteDest::Bus1, kChannelBus1, RouteDest::Bus2 },
+        { "bus 1 into direct out", RouteDest::Bus1, kChannelBus1, RouteDest::DirectOut, 0, true },
+        { "bus 2 into direct out", RouteDest::Bus2, kChannelBus2, RouteDest::DirectOut, 0, true },
+    };
+    auto& p = *processor;
+    const auto apply = [&p] (const Case& c, bool on)
+    {
+        p.setChannelRouteDest (kChannelOscA, (int) (on ? c.oscDest : RouteDest::Filter1));
+        if (c.busChannel >= 0)
+            p.setChannelRouteDest (c.busChannel, (int) (on ? c.busDest : RouteDest::MainBus));
+        if (c.parallelBus > 0)
+        {
+            p.fxBuses[(size_t) c.parallelBus].parallelSend = on ? 1.0f : 0.0f;
+            p.mixerStrips[(size_t) (c.parallelBus == 1 ? kChannelBus1 : kChannelBus2)].solo = on;
+        }
+        p.mixerStrips[kChannelOutput].mute = on && c.muteOutput;
     };
     for (const auto& c : cases)
     {
-        c.setUp();
+        apply (c, true);
         EXPECT_NEAR (levelOfNote(), base, base * 0.05) << c.name;
-        c.undo();
+        apply (c, false);
         EXPECT_NEAR (levelOfNote(), base, base * 0.05) << c.name << " undone";
     }
 }
