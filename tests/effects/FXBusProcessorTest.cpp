@@ -207,7 +207,6 @@ TEST_F (FXBusProcessorTest, NonFinitePairsOfARunBecomeSilence)
                 expectedRight[i] = r;
             }
         auto runProcessor = std::make_unique<FXBusProcessor>();
-        bus.chainOrder.linkMemory (runProcessor.get());
         runProcessor->reset();
         for (std::size_t pos = 0; pos < bus.chainOrder.size(); ++pos)
             runProcessor->takeUnitMemory (pos, bus.chainOrder[pos]);
