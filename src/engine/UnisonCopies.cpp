@@ -155,12 +155,8 @@ void advanceLonePhaseRuns (LonePhaseRun* const* runs, int numRuns) noexcept
             out[(size_t) g][(size_t) lane] = run.phases.data();
         }
 
-    // The copy run's usual case: one subtraction brings a phase that reached 1 back (see advancePhaseRun).
-    const auto advance = [] (Float4 p, Float4 s)
-    {
-        const Float4 next = p + s;
-        return select (next >= 1.0f, next - 1.0f, next);
-    };
+    // The copy run's own step (every lane is in its usual case), so each phase comes out as there.
+    const auto advance = [] (Float4 p, Float4 s) { return advanceCopyPhases (p, s); };
     // Four samples of each group, turned so each run's four land side by side (runs hold whole groups
     // of four: kMaxCopyRun is a multiple of four, and what lies past a run's count is not read).
     for (int s = 0; s < longest; s += 4)

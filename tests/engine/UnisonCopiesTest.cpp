@@ -50,6 +50,20 @@ float referenceRead (const Frames& f, float weight, float phase)
     return a + (b - a) * weight;
 }
 
+// A job over `count` copies' running phases, steps and gains (either running may be set later).
+UnisonCopyJob copyJob (float* running, const float* steps, const float* gainLeft, const float* gainRight, int count,
+                       const float* frame = nullptr)
+{
+    UnisonCopyJob job;
+    job.runningPhases = running;
+    job.steps = steps;
+    job.gainLeft = gainLeft;
+    job.gainRight = gainRight;
+    job.count = count;
+    job.frame = frame;
+    return job;
+}
+
 // Each case table runs at each lane width.
 class UnisonCopiesWidthTest : public testing::TestWithParam<SimdWidth>
 {
@@ -102,12 +116,7 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
                     gainLeft[(size_t) i] = 0.1f + 0.05f * (float) i;
                     gainRight[(size_t) i] = 0.9f - 0.05f * (float) i;
                 }
-                UnisonCopyJob job;
-                job.runningPhases = running.data();
-                job.steps = steps.data();
-                job.gainLeft = gainLeft.data();
-                job.gainRight = gainRight.data();
-                job.count = count;
+                UnisonCopyJob job = copyJob (running.data(), steps.data(), gainLeft.data(), gainRight.data(), count);
                 job.mode1 = m1;
                 job.mode2 = m2;
                 job.amount1 = 0.6f;
@@ -198,13 +207,8 @@ TEST_P (UnisonCopiesWidthTest, EveryFrameIndexReadsItsSampleAndTheNext)
         // Left hears only the last copy, right only the first.
         gainLeft[(size_t) (count - 1)] = 1.0f;
         gainRight[0] = 1.0f;
-        UnisonCopyJob job;
-        job.runningPhases = running.data();
-        job.steps = steps.data();
-        job.gainLeft = gainLeft.data();
-        job.gainRight = gainRight.data();
-        job.count = count;
-        job.frame = buffer.data();
+        const UnisonCopyJob job =
+            copyJob (running.data(), steps.data(), gainLeft.data(), gainRight.data(), count, buffer.data());
 
         const std::array<float, 16> start = running;
         std::array<float, kMaxCopyRun> left, right, none {};
@@ -252,12 +256,7 @@ TEST (UnisonCopiesTest, SingleCopyRunReadsAcrossTheFrameEnd)
             for (const auto width : { SimdWidth::Best, SimdWidth::FourLanes })
             {
                 float runPhase = c.start, onePhase = c.start, step = c.step, gainLeft = 0.7f, gainRight = -0.4f;
-                UnisonCopyJob job;
-                job.steps = &step;
-                job.gainLeft = &gainLeft;
-                job.gainRight = &gainRight;
-                job.count = 1;
-                job.frame = frame.data();
+                const UnisonCopyJob job = copyJob (nullptr, &step, &gainLeft, &gainRight, 1, frame.data());
                 UnisonCopyJob runJob = job, oneJob = job;
                 runJob.runningPhases = &runPhase;
                 oneJob.runningPhases = &onePhase;
@@ -375,11 +374,7 @@ TEST (UnisonCopiesTest, CopyRunTakesLonePhasesMadeForIt)
     for (const auto& c : cases)
     {
         float phase = c.start, plainPhase = c.start, caseStep = c.step;
-        UnisonCopyJob job;
-        job.steps = &caseStep;
-        job.gainLeft = &gain;
-        job.gainRight = &gain;
-        job.frame = frames.lower.data();
+        UnisonCopyJob job = copyJob (nullptr, &caseStep, &gain, &gain, 1, frames.lower.data());
         UnisonCopyJob plain = job;
         job.runningPhases = &phase;
         job.lonePhases = &ahead;
