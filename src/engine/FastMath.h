@@ -5,6 +5,7 @@
 #include "engine/SimdFloat.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace Brimlark
 {
@@ -26,6 +27,34 @@ constexpr float kTanhSaturation = 7.90531110763549805f;
 constexpr float kTanhLinear = 0.0004f;
 } // namespace fastmath_detail
 
+namespace fastmath_detail
+{
+// s with its sign flipped where k is odd.
+template <typename V, typename I> BRIMLARK_SIMD V negatedWhereOdd (V s, I k) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        return __builtin_bit_cast (float, __builtin_bit_cast (unsigned, s) ^ ((unsigned) k << 31));
+    else
+        return (V) ((I) s ^ (k << 31));
+}
+
+// sin(x) from x and turns = x / pi, |turns| below kLargestTurns.
+template <typename V> BRIMLARK_SIMD V sinOfTurns (V x, V turns) noexcept
+{
+    // Nearest whole number of half-turns (halves away from zero); sin(x) = (-1)^k sin(x - k pi),
+    // |x - k pi| <= pi/2.
+    const auto k = truncateToInt (turns + copySignOf (V {} + 0.5f, turns));
+    const V kf = toFloat (k);
+    const V r = ((x - kf * kPiA) - kf * kPiB) - kf * kPiC;
+
+    // Taylor series to r^11: the r^13 term is below 6e-8 at pi/2.
+    const V r2 = r * r;
+    const V poly =
+        -1.6666667e-1f + r2 * (8.3333333e-3f + r2 * (-1.9841270e-4f + r2 * (2.7557319e-6f + r2 * -2.5052108e-8f)));
+    return negatedWhereOdd (r + r * r2 * poly, k);
+}
+} // namespace fastmath_detail
+
 // sin(x) for float or a vector. NaN and infinities give NaN, as std::sin does; finite arguments
 // beyond 2^22 pi give 0.
 template <typename V> BRIMLARK_SIMD V fastSin (V x) noexcept
@@ -33,22 +62,14 @@ template <typename V> BRIMLARK_SIMD V fastSin (V x) noexcept
     using namespace fastmath_detail;
     const V turns = x * kInvPi;
     const auto inRange = absOf (turns) < kLargestTurns;
-    const V safeTurns = select (inRange, turns, V {});
-    const V safeX = select (inRange, x, V {});
+    return select (inRange, sinOfTurns (select (inRange, x, V {}), select (inRange, turns, V {})), x - x);
+}
 
-    // Nearest whole number of half-turns; sin(x) = (-1)^k sin(x - k pi), |x - k pi| <= pi/2.
-    const V half = select (safeTurns < 0.0f, safeTurns - 0.5f, safeTurns + 0.5f);
-    const auto k = truncateToInt (half);
-    const V kf = toFloat (k);
-    const V r = ((safeX - kf * kPiA) - kf * kPiB) - kf * kPiC;
-
-    // Taylor series to r^11: the r^13 term is below 6e-8 at pi/2.
-    const V r2 = r * r;
-    const V poly =
-        -1.6666667e-1f + r2 * (8.3333333e-3f + r2 * (-1.9841270e-4f + r2 * (2.7557319e-6f + r2 * -2.5052108e-8f)));
-    const V s = r + r * r2 * poly;
-    const V signed_ = select ((k & 1) != 0, -s, s);
-    return select (inRange, signed_, x - x);
+// fastSin for arguments known to be finite and within 2^22 pi, without the guard.
+template <typename V> BRIMLARK_SIMD V fastSinInRange (V x) noexcept
+{
+    using namespace fastmath_detail;
+    return sinOfTurns (x, x * kInvPi);
 }
 
 // cos(x) as the sine a quarter turn on.

@@ -18,16 +18,19 @@ template <typename V> struct FrameSpot
 
 // Only the fraction of a cycle counts; phases that are not finite numbers (or too large to have a
 // fraction) read the frame's start. A fraction that rounds up to 1 folds onto sample 0.
+// frameSpotOf for phases known to lie in 0..kLargestFractionalFloat, where floor is truncation.
+template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOfSane (V phase) noexcept
+{
+    const V x = (phase - toFloat (truncateToInt (phase))) * (float) kSamplesPerFrame;
+    const auto whole = truncateToInt (x);
+    return { whole & (kSamplesPerFrame - 1), x - toFloat (whole) };
+}
+
 template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOf (V phase) noexcept
 {
     constexpr int mask = kSamplesPerFrame - 1;
     if (allLanes ((phase >= 0.0f) & (phase < kLargestFractionalFloat)))
-    {
-        // The usual case: floor is truncation for these phases.
-        const V x = (phase - toFloat (truncateToInt (phase))) * (float) kSamplesPerFrame;
-        const auto whole = truncateToInt (x);
-        return { whole & mask, x - toFloat (whole) };
-    }
+        return frameSpotOfSane (phase);
     const V cycle = select (absOf (phase) < kLargestFractionalFloat, phase - floorOf (phase), V {});
     const V x = cycle * (float) kSamplesPerFrame;
     return { truncateToInt (x) & mask, x - floorOf (x) };

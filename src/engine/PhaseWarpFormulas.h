@@ -86,6 +86,14 @@ template <typename V> BRIMLARK_SIMD V hardSyncPhase (V p, float w) noexcept
     return remainderOfOne (p * (7.0f * w + 1.0f));
 }
 
+// hardSyncPhase for a phase in 0..1 (and w in 0..1): the product stays below 8, so its fraction is
+// what is left after truncation.
+template <typename V> BRIMLARK_SIMD V hardSyncPhaseOfUnit (V p, float w) noexcept
+{
+    const V x = p * (7.0f * w + 1.0f);
+    return x - toFloat (truncateToInt (x));
+}
+
 template <typename V> BRIMLARK_SIMD V pinchPhase (V p, float w) noexcept
 {
     return powOf (p, 1.0f / (3.0f * w + 1.0f));
@@ -136,16 +144,16 @@ template <typename V> BRIMLARK_SIMD V bitStepSample (V s, float w) noexcept
     const float n = steps <= 2.0f ? 2.0f : steps;
     return roundHalfAway (n * s) / n;
 }
-// The phase-stage formula of one mode for a sane phase; Mode is a compile-time constant in the
-// per-copy loops so the switch disappears from them.
-template <typename V> BRIMLARK_SIMD V phaseStageFormula (int mode, float w, V p, float mod) noexcept
+// The phase-stage formula of one mode for a sane phase (`UnitPhase`: one in 0..1); Mode is a
+// compile-time constant in the per-copy loops so the switch disappears from them.
+template <bool UnitPhase = false, typename V> BRIMLARK_SIMD V phaseStageFormula (int mode, float w, V p, float mod) noexcept
 {
     V result = p;
     switch ((WarpMode) mode)
     {
         case WarpMode::HardSync:
         case WarpMode::WindowSync:
-            result = hardSyncPhase (p, w);
+            result = UnitPhase ? hardSyncPhaseOfUnit (p, w) : hardSyncPhase (p, w);
             break;
         case WarpMode::PinchPlus:
             result = pinchPhase (p, w);
@@ -194,7 +202,9 @@ template <typename V> BRIMLARK_SIMD V activePhaseStage (int mode, float w, V pha
     return finiteOrZero (phaseStageFormula (mode, w, sanitisePhase (phase), mod));
 }
 
-template <typename V> BRIMLARK_SIMD V outputStageFormula (int mode, float w, V p, V s, float m) noexcept
+// The output-stage formula of one mode; `SmallSample` when s is known to be within kSaneSampleLimit.
+template <bool SmallSample = false, typename V>
+BRIMLARK_SIMD V outputStageFormula (int mode, float w, V p, V s, float m) noexcept
 {
     V result = s;
     switch ((WarpMode) mode)
@@ -210,7 +220,8 @@ template <typename V> BRIMLARK_SIMD V outputStageFormula (int mode, float w, V p
             break;
         case WarpMode::CurveMap:
         case WarpMode::WaveFold:
-            result = fastSin (kPi * s * (3.5f * w + 0.5f));
+            // A small sample keeps the argument within 4e6 pi, inside the sine's range.
+            result = SmallSample ? fastSinInRange (kPi * s * (3.5f * w + 0.5f)) : fastSin (kPi * s * (3.5f * w + 0.5f));
             break;
         case WarpMode::ValveDrive:
             result = fastTanh (s * (6.0f * w + 1.0f));
@@ -230,7 +241,7 @@ template <typename V> BRIMLARK_SIMD V outputStageFormula (int mode, float w, V p
 template <typename V> BRIMLARK_SIMD V activeOutputStage (int mode, float w, V phase, V sample, float m) noexcept
 {
     if (absOf (m) <= kSaneSampleLimit && allLanes (isSanePhase (phase) & (absOf (sample) <= kSaneSampleLimit)))
-        return outputStageFormula (mode, w, phase, sample, m);
+        return outputStageFormula<true> (mode, w, phase, sample, m);
     return finiteOrZero (outputStageFormula (mode, w, sanitisePhase (phase), finiteOrZero (sample), m));
 }
 

@@ -17,10 +17,11 @@ namespace Brimlark
 inline namespace BRIMLARK_SIMD_TARGET
 {
 
-// The read of WavetableBank::sample for a group of copies, on the frame pair mixed into one.
-template <typename V> BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
+// The read of WavetableBank::sample for a group of copies, on the frame pair mixed into one; `Sane`
+// when the phases are known to be sane (see warp::isSanePhase).
+template <typename V, bool Sane = false> BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
 {
-    const auto spot = frameSpotOf (phase);
+    const auto spot = Sane ? frameSpotOfSane (phase) : frameSpotOf (phase);
     V s0, s1;
     readSamplePair<kSamplesPerFrame> (job.frame, spot.index, s0, s1);
     return s0 + (s1 - s0) * spot.fraction;
@@ -43,8 +44,9 @@ template <typename V> BRIMLARK_SIMD V advanceCopyPhases (V running, V step) noex
 
 // advanceCopyPhases over a run of samples, each phase stored. When every phase starts in 0..1 and
 // every step is below 1, the usual case holds for the whole run (a phase plus a step stays below 2,
-// and one subtraction brings it back), so it is checked once.
-template <typename V> BRIMLARK_SIMD void advancePhaseRun (V& running, V step, V* phases, int count) noexcept
+// and one subtraction brings it back), so it is checked once. Returns whether it held, leaving
+// every phase in 0..1.
+template <typename V> BRIMLARK_SIMD bool advancePhaseRun (V& running, V step, V* phases, int count) noexcept
 {
     if (allLanes ((running >= 0.0f) & (running < 1.0f) & (step >= 0.0f) & (step < 1.0f)))
     {
@@ -65,13 +67,14 @@ template <typename V> BRIMLARK_SIMD void advancePhaseRun (V& running, V step, V*
         }
         for (; s < count; ++s)
             advance (s);
-        return;
+        return true;
     }
     for (int s = 0; s < count; ++s)
     {
         running = advanceCopyPhases (running, step);
         phases[s] = running;
     }
+    return false;
 }
 
 // The stages of UnisonCopyJob for every copy, `V` holding a group of them.
@@ -110,27 +113,72 @@ template <typename V> BRIMLARK_SIMD CopySums renderCopies (const UnisonCopyJob& 
     return sums;
 }
 
+// Whether every lane of the run's phases is sane (see warp::isSanePhase): then the stages and the
+// read skip the clean-up each would otherwise check for sample by sample.
+template <typename V> BRIMLARK_SIMD bool allSanePhases (const V* phases, int count) noexcept
+{
+    auto sane = warp::isSanePhase (V {});
+    for (int s = 0; s < count; ++s)
+        sane = sane & warp::isSanePhase (phases[s]);
+    return allLanes (sane);
+}
+
+// Whether the run's phases are sane and its samples and modulators small enough for every output
+// formula to stay finite: activeOutputStage's test for the whole run at once.
+template <typename V>
+BRIMLARK_SIMD bool allSaneOutputInputs (bool sanePhases, const V* samples, const float* mods, int count) noexcept
+{
+    auto small = absOf (V {}) <= warp::kSaneSampleLimit;
+    bool smallMods = true;
+    for (int s = 0; s < count; ++s)
+    {
+        small = small & (absOf (samples[s]) <= warp::kSaneSampleLimit);
+        smallMods = smallMods & (absOf (mods[s]) <= warp::kSaneSampleLimit);
+    }
+    return sanePhases && smallMods && allLanes (small);
+}
+
+// What a warp stage knows of a run's inputs: nothing (each sample is tested), that they passed the
+// stage's test (sane), or that every phase is in 0..1.
+enum class StageInputs
+{
+    Unknown,
+    Sane,
+    UnitPhases
+};
+
 // One warp stage over a run of samples of one group of copies, the mode's formula chosen once
 // for the run (a compile-time Mode lets the formula's switch fold away).
-template <typename V, int Mode>
+template <typename V, int Mode, StageInputs Known>
 BRIMLARK_SIMD void phaseStageLoop (float w, V* phases, int count, const float* mods) noexcept
 {
     for (int s = 0; s < count; ++s)
-        phases[s] = warp::activePhaseStage (Mode, w, phases[s], mods[s]);
+        phases[s] = Known == StageInputs::Unknown
+                        ? warp::activePhaseStage (Mode, w, phases[s], mods[s])
+                        : warp::phaseStageFormula<Known == StageInputs::UnitPhases> (Mode, w, phases[s], mods[s]);
 }
 
-template <typename V, int Mode>
+template <typename V, int Mode, bool Sane>
 BRIMLARK_SIMD void outputStageLoop (float w, const V* phases, V* samples, int count, const float* mods) noexcept
 {
     for (int s = 0; s < count; ++s)
-        samples[s] = warp::activeOutputStage (Mode, w, phases[s], samples[s], mods[s]);
+        samples[s] = Sane ? warp::outputStageFormula<true> (Mode, w, phases[s], samples[s], mods[s])
+                          : warp::activeOutputStage (Mode, w, phases[s], samples[s], mods[s]);
 }
 
 template <typename V>
-BRIMLARK_SIMD void phaseStageRun (int mode, float w, V* phases, int count, const float* mods) noexcept
+BRIMLARK_SIMD void phaseStageRun (int mode, float w, V* phases, int count, const float* mods,
+                                  StageInputs known) noexcept
 {
 #define BRIMLARK_PHASE_CASE(m)                                                                                        \
-    case WarpMode::m: phaseStageLoop<V, (int) WarpMode::m> (w, phases, count, mods); break;
+    case WarpMode::m:                                                                                                 \
+        if (known == StageInputs::UnitPhases)                                                                         \
+            phaseStageLoop<V, (int) WarpMode::m, StageInputs::UnitPhases> (w, phases, count, mods);                   \
+        else if (known == StageInputs::Sane)                                                                          \
+            phaseStageLoop<V, (int) WarpMode::m, StageInputs::Sane> (w, phases, count, mods);                         \
+        else                                                                                                          \
+            phaseStageLoop<V, (int) WarpMode::m, StageInputs::Unknown> (w, phases, count, mods);                      \
+        break;
     switch ((WarpMode) mode)
     {
         BRIMLARK_PHASE_CASE (HardSync)
@@ -156,10 +204,16 @@ BRIMLARK_SIMD void phaseStageRun (int mode, float w, V* phases, int count, const
 }
 
 template <typename V>
-BRIMLARK_SIMD void outputStageRun (int mode, float w, const V* phases, V* samples, int count, const float* mods) noexcept
+BRIMLARK_SIMD void outputStageRun (int mode, float w, const V* phases, V* samples, int count, const float* mods,
+                                   bool sane) noexcept
 {
 #define BRIMLARK_OUTPUT_CASE(m)                                                                                       \
-    case WarpMode::m: outputStageLoop<V, (int) WarpMode::m> (w, phases, samples, count, mods); break;
+    case WarpMode::m:                                                                                                 \
+        if (sane)                                                                                                     \
+            outputStageLoop<V, (int) WarpMode::m, true> (w, phases, samples, count, mods);                            \
+        else                                                                                                          \
+            outputStageLoop<V, (int) WarpMode::m, false> (w, phases, samples, count, mods);                           \
+        break;
     switch ((WarpMode) mode)
     {
         BRIMLARK_OUTPUT_CASE (WindowSync)
@@ -184,8 +238,8 @@ constexpr int kCopyRunPass = 8;
 
 // renderCopies for a run of `count` (up to kCopyRunPass) samples, each with its own modulators: each
 // group of copies runs its stages over the whole run, and every sample's sums add the groups in the
-// same order as renderCopies does. `read (phases, samples, count)` gives the group's samples at its
-// final phases. `Count` is int, or a constant for a full pass, whose loops are then laid out whole.
+// same order as renderCopies does. `read (phases, samples, count, sane)` gives the group's samples at its
+// final phases (all sane when `sane` is true). `Count` is int, or a constant for a full pass, whose loops are then laid out whole.
 template <typename V, typename Count, typename Read>
 BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, const float* mod1, const float* mod2,
                                        float* left, float* right, Read& read) noexcept
@@ -206,21 +260,38 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
         V phases[kCopyRunPass], samples[kCopyRunPass];
         V running = loadLanes<V> (job.runningPhases + i);
         const V step = loadLanes<V> (job.steps + i);
-        advancePhaseRun (running, step, phases, count);
+        const bool unitPhases = advancePhaseRun (running, step, phases, count);
         storeLanes (job.runningPhases + i, running);
 
+        // The phases are tested only where nothing is known of them: a phase stage takes phases in
+        // 0..1 to sane ones, whatever its mode.
+        bool unit = unitPhases, sane = unitPhases;
         if (job.phaseStage1)
-            phaseStageRun (job.mode1, job.amount1, phases, count, mod1);
+        {
+            const bool saneBefore = sane || allSanePhases (phases, count);
+            phaseStageRun (job.mode1, job.amount1, phases, count, mod1,
+                           unit ? StageInputs::UnitPhases : (saneBefore ? StageInputs::Sane : StageInputs::Unknown));
+            sane = unit;
+            unit = false;
+        }
         if (job.phaseStage2)
-            phaseStageRun (job.mode2, job.amount2, phases, count, mod2);
-
-        read (phases, samples, count);
+        {
+            const bool saneBefore = sane || allSanePhases (phases, count);
+            phaseStageRun (job.mode2, job.amount2, phases, count, mod2,
+                           unit ? StageInputs::UnitPhases : (saneBefore ? StageInputs::Sane : StageInputs::Unknown));
+            sane = unit;
+        }
+        if (! sane)
+            sane = allSanePhases (phases, count);
+        read (phases, samples, count, sane);
 
         // Both output stages see the final phase.
         if (job.outputStage1)
-            outputStageRun (job.mode1, job.amount1, phases, samples, count, mod1);
+            outputStageRun (job.mode1, job.amount1, phases, samples, count, mod1,
+                            allSaneOutputInputs (sane, samples, mod1, count));
         if (job.outputStage2)
-            outputStageRun (job.mode2, job.amount2, phases, samples, count, mod2);
+            outputStageRun (job.mode2, job.amount2, phases, samples, count, mod2,
+                            allSaneOutputInputs (sane, samples, mod2, count));
 
         const V gainLeft = loadLanes<V> (job.gainLeft + i), gainRight = loadLanes<V> (job.gainRight + i);
         if (i == 0)
@@ -258,9 +329,13 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
 {
     renderCopyRunWith<V> (
         job, count, mod1, mod2, left,
-        right, [&job](const V* phases, V* samples, int n) __attribute__ ((always_inline)) {
-            for (int s = 0; s < n; ++s)
-                samples[s] = readFramePair (job, phases[s]);
+        right, [&job](const V* phases, V* samples, int n, bool sane) __attribute__ ((always_inline)) {
+            if (sane)
+                for (int s = 0; s < n; ++s)
+                    samples[s] = readFramePair<V, true> (job, phases[s]);
+            else
+                for (int s = 0; s < n; ++s)
+                    samples[s] = readFramePair (job, phases[s]);
         });
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace Brimlark
 {
@@ -37,6 +40,29 @@ TEST (FastMathTest, FourLanesGiveTheSingleLaneResults)
     {
         EXPECT_EQ (s[i], fastSin (x[i]));
         EXPECT_EQ (t[i], fastTanh (x[i]));
+    }
+}
+
+// The guard-free sine serves callers that know their argument is in range: there it must give the
+// guarded one's results bit for bit, ties between half-turns and the ends of the range included.
+TEST (FastMathTest, SineWithoutItsRangeGuardMatchesTheGuardedOneInRange)
+{
+    std::vector<float> arguments { 0.0f, -0.0f, 1.0e-30f, -2.5f, 3.0e5f, 1.3176e7f, -1.3176e7f };
+    for (int k = -2000; k <= 2000; ++k)
+    {
+        const float tie = ((float) k + 0.5f) * 3.14159265358979f;
+        arguments.insert (arguments.end (), { tie, std::nextafter (tie, 0.0f), std::nextafter (tie, 1.0e30f) });
+    }
+    for (float x = -1.0e4f; x < 1.0e4f; x += 0.173f)
+        arguments.push_back (x);
+
+    for (const float x : arguments)
+    {
+        ASSERT_EQ (std::bit_cast<uint32_t> (fastSinInRange (x)), std::bit_cast<uint32_t> (fastSin (x))) << "x " << x;
+        const Float4 lanes { x, -x, x * 0.5f, x * 0.25f };
+        const Float4 s = fastSinInRange (lanes);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ (std::bit_cast<uint32_t> (s[i]), std::bit_cast<uint32_t> (fastSin (lanes[i]))) << "x " << lanes[i];
     }
 }
 

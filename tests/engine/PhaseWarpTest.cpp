@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace Brimlark
 {
@@ -274,6 +275,35 @@ TEST (PhaseWarp, BadNumbersNeverComeOutNonFinite)
     // A NaN modulator acts as silence on the cross modes.
     EXPECT_NEAR (warpPhaseStage (mode (WarpMode::CrossFmWave), 1.0f, 0.3f, nan), 0.3, 1e-7);
     EXPECT_NEAR (warpOutputStage (mode (WarpMode::CrossRing), 1.0f, 0.3f, 0.5f, nan), 0.0, 1e-7);
+}
+
+// The unison kernel skips its clean-up after a phase stage that was given phases in 0..1: every
+// mode must then give a phase from 0 up to (not including) 2^23, whatever the amount and modulator.
+TEST (PhaseWarp, PhasesInTheCycleComeOutOfEveryPhaseStageSane)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    const float amounts[] = { 0.0006f, 0.001f, 0.37f, 0.5f, 0.999f, 1.0f };
+    const float mods[] = { -largest, -1.0e30f, -1.0f, -0.37f, 0.0f, 0.81f, 1.0f, 1.0e30f, largest };
+    std::vector<float> phases { 0.0f, std::nextafter (0.0f, 1.0f), std::nextafter (1.0f, 0.0f), 0.5f,
+                                std::nextafter (0.5f, 0.0f) };
+    for (int i = 1; i < 4096; ++i)
+        phases.push_back ((float) i / 4096.0f + 1.0e-5f * (float) (i % 7));
+
+    for (int m = 0; m < kNumWarpModes; ++m)
+    {
+        if (! warpHasPhaseStage (m))
+            continue;
+        for (float w : amounts)
+            for (float mod : mods)
+                for (float p : phases)
+                {
+                    if (p >= 1.0f)
+                        continue;
+                    const float out = warpPhaseStage (m, w, p, mod);
+                    ASSERT_TRUE (out >= 0.0f && out < 8388608.0f)
+                        << "mode " << m << " w " << w << " mod " << mod << " p " << p << " gives " << out;
+                }
+    }
 }
 
 // The unison loops run four copies at a time and the rest one by one: every copy must get exactly

@@ -75,7 +75,7 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
 {
     const SimdWidth width = GetParam();
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    const Frames frames = randomFrames();
+    const Frames quiet = randomFrames();
     const std::array<float, 16> startPhases { 0.0f, 0.13f, 0.5f, 0.77f, 0.999999f, 0.2f, 0.61f, 0.04f,
                                               0.95f, 0.42f, 0.33f, 0.58f, 0.71f, 0.86f, 0.09f, 0.27f };
     // A phase out of range (after a bad edit) takes the slow path of the same law.
@@ -90,24 +90,33 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
     struct Case
     {
         WarpMode first, second;
+        float loudness = 1.0f; // of the frames: past a million the output stages take their slow path
     };
     const Case cases[] = { { WarpMode::Off, WarpMode::Off },           { WarpMode::HardSync, WarpMode::WaveFold },
                            { WarpMode::SkewBipolar, WarpMode::BitStep }, { WarpMode::PulseWidth, WarpMode::CrossRing },
                            { WarpMode::Reflect, WarpMode::Reflect },     { WarpMode::WindowSync, WarpMode::ValveDrive },
-                           { WarpMode::PinchPlus, WarpMode::Invert },    { WarpMode::CrossFmWave, WarpMode::CrossAmp } };
-
-    // The kernel reads the two frames mixed at the position's weight.
-    std::vector<float> mixed ((size_t) kSamplesPerFrame);
-    for (size_t i = 0; i < mixed.size(); ++i)
-        mixed[i] = frames.lower[i] + (frames.upper[i] - frames.lower[i]) * 0.3f;
+                           { WarpMode::PinchPlus, WarpMode::Invert },    { WarpMode::CrossFmWave, WarpMode::CrossAmp },
+                           { WarpMode::Reflect, WarpMode::StretchMinus }, { WarpMode::HardSync, WarpMode::WaveFold, 4.0e6f },
+                           { WarpMode::Off, WarpMode::CrossAmp, 4.0e6f } };
 
     for (const auto& c : cases)
+    {
+        Frames frames = quiet;
+        for (auto* frame : { &frames.lower, &frames.upper })
+            for (float& v : *frame)
+                v *= c.loudness;
+        // The kernel reads the two frames mixed at the position's weight.
+        std::vector<float> mixed ((size_t) kSamplesPerFrame);
+        for (size_t i = 0; i < mixed.size(); ++i)
+            mixed[i] = frames.lower[i] + (frames.upper[i] - frames.lower[i]) * 0.3f;
+
         for (int count : { 1, 5, 8, 12, 16 })
             for (const auto* start : { &startPhases, &badPhases })
             {
                 const int m1 = (int) c.first, m2 = (int) c.second;
                 SCOPED_TRACE (testing::Message() << "modes " << m1 << "/" << m2 << " count " << count
-                                                 << (start == &badPhases ? " bad phases" : ""));
+                                                 << (start == &badPhases ? " bad phases" : "") << " loudness "
+                                                 << c.loudness);
                 std::array<float, 16> running = *start;
                 std::array<float, 16> steps {}, gainLeft {}, gainRight {};
                 for (int i = 0; i < count; ++i)
@@ -152,8 +161,8 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
                     right += sample * gainRight[(size_t) i];
                 }
                 // Only the order of the final additions differs.
-                EXPECT_NEAR (sums.left, left, 1e-5);
-                EXPECT_NEAR (sums.right, right, 1e-5);
+                EXPECT_NEAR (sums.left, left, 1e-5 * c.loudness);
+                EXPECT_NEAR (sums.right, right, 1e-5 * c.loudness);
 
                 // A run of samples with changing modulators equals one call per sample: a short
                 // run, and the longest one (taken in passes where the copies keep sums per sample).
@@ -179,8 +188,9 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
                         EXPECT_EQ (runLeft[(size_t) k], one.left) << "run sample " << k << " of " << runLength;
                         EXPECT_EQ (runRight[(size_t) k], one.right) << "run sample " << k << " of " << runLength;
                     }
-                    }
                 }
+            }
+    }
 }
 
 // Every copy steps through every sample of the frame, half way between samples, so each lane
