@@ -74,6 +74,17 @@ BRIMLARK_SIMD void sumOfLanes (Float8 a, Float8 b, float& sumA, float& sumB) noe
     sumA = _mm_cvtss_f32 (sums);
     sumB = _mm_cvtss_f32 (_mm_shuffle_ps (sums, sums, 1));
 }
+// sumOfLanes of eight vectors into sums[0..7], with the same additions in the same order: the
+// vectors are summed side by side instead of one after another.
+BRIMLARK_SIMD void sumsOfLanes (const Float8* v, float* sums) noexcept
+{
+    const auto pairs = [v] (int i) { return _mm256_hadd_ps ((__m256) v[i], (__m256) v[i + 1]); };
+    // Lanes 0..3 of vectors 0..3, then lanes 4..7 of them; the same for vectors 4..7.
+    const __m256 low = _mm256_hadd_ps (pairs (0), pairs (2)), high = _mm256_hadd_ps (pairs (4), pairs (6));
+    const __m256 firstHalves = _mm256_permute2f128_ps (low, high, 0x20);
+    const __m256 secondHalves = _mm256_permute2f128_ps (low, high, 0x31);
+    _mm256_storeu_ps (sums, _mm256_add_ps (firstHalves, secondHalves));
+}
 #endif
 #ifdef __AVX512F__
 // A comparison of sixteen lanes gives all-ones lanes; the blends take it as a bit mask.
@@ -120,6 +131,13 @@ BRIMLARK_SIMD float sumOfLanes (Float16 v) noexcept
 BRIMLARK_SIMD void sumOfLanes (Float16 a, Float16 b, float& sumA, float& sumB) noexcept
 {
     sumOfLanes (halvesAdded (a), halvesAdded (b), sumA, sumB);
+}
+BRIMLARK_SIMD void sumsOfLanes (const Float16* v, float* sums) noexcept
+{
+    Float8 halves[8];
+    for (int i = 0; i < 8; ++i)
+        halves[i] = halvesAdded (v[i]);
+    sumsOfLanes (halves, sums);
 }
 BRIMLARK_SIMD Float16 copySignOf (Float16 magnitude, Float16 sign) noexcept
 {

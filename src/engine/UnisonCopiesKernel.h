@@ -238,26 +238,25 @@ constexpr int kCopyRunPass = 8;
 
 // renderCopies for a run of `count` (up to kCopyRunPass) samples, each with its own modulators: each
 // group of copies runs its stages over the whole run, and every sample's sums add the groups in the
-// same order as renderCopies does. `read (phases, samples, count, sane)` gives the group's samples at its
-// final phases (all sane when `sane` is true). `Count` is int, or a constant for a full pass, whose loops are then laid out whole.
+// same order as renderCopies does. `read (phases, samples, count, sane)` gives the group's samples at
+// its final phases (all sane when `sane` is true). `Count` is int, or a constant for a full pass,
+// whose loops are then laid out whole.
 template <typename V, typename Count, typename Read>
 BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, const float* mod1, const float* mod2,
                                        float* left, float* right, Read& read) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
     const int lanes = (job.count + width - 1) / width * width;
-    if (lanes == 0)
+    if (lanes <= 0)
     {
         for (int s = 0; s < count; ++s)
             left[s] = right[s] = 0.0f;
         return;
     }
-    // The first group starts the sums (from 0, so a -0 product still sums to +0): clearing the
-    // arrays first cost a block fill on every call.
-    V sumLeft[kCopyRunPass], sumRight[kCopyRunPass];
-    for (int i = 0; i < lanes; i += width)
+    // The samples of the group of copies from lane i on.
+    const auto renderGroup = [&] (int i, V* samples) __attribute__ ((always_inline))
     {
-        V phases[kCopyRunPass], samples[kCopyRunPass];
+        V phases[kCopyRunPass];
         V running = loadLanes<V> (job.runningPhases + i);
         const V step = loadLanes<V> (job.steps + i);
         const bool unitPhases = advancePhaseRun (running, step, phases, count);
@@ -292,23 +291,37 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
         if (job.outputStage2)
             outputStageRun (job.mode2, job.amount2, phases, samples, count, mod2,
                             allSaneOutputInputs (sane, samples, mod2, count));
+    };
 
-        const V gainLeft = loadLanes<V> (job.gainLeft + i), gainRight = loadLanes<V> (job.gainRight + i);
-        if (i == 0)
-            for (int s = 0; s < count; ++s)
-            {
-                sumLeft[s] = V {} + samples[s] * gainLeft;
-                sumRight[s] = V {} + samples[s] * gainRight;
-            }
-        else
-            for (int s = 0; s < count; ++s)
-            {
-                sumLeft[s] += samples[s] * gainLeft;
-                sumRight[s] += samples[s] * gainRight;
-            }
-    }
+    // The first group starts the sums (from 0, so a -0 product still sums to +0): clearing the
+    // arrays first cost a block fill on every call.
+    V samples[kCopyRunPass], sumLeft[kCopyRunPass], sumRight[kCopyRunPass];
+    renderGroup (0, samples);
+    V gainLeft = loadLanes<V> (job.gainLeft), gainRight = loadLanes<V> (job.gainRight);
     for (int s = 0; s < count; ++s)
-        sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
+    {
+        sumLeft[s] = V {} + samples[s] * gainLeft;
+        sumRight[s] = V {} + samples[s] * gainRight;
+    }
+    for (int i = width; i < lanes; i += width)
+    {
+        renderGroup (i, samples);
+        gainLeft = loadLanes<V> (job.gainLeft + i);
+        gainRight = loadLanes<V> (job.gainRight + i);
+        for (int s = 0; s < count; ++s)
+        {
+            sumLeft[s] += samples[s] * gainLeft;
+            sumRight[s] += samples[s] * gainRight;
+        }
+    }
+    if constexpr (std::is_same_v<Count, std::integral_constant<int, 8>> && width >= 8)
+    {
+        sumsOfLanes (sumLeft, left);
+        sumsOfLanes (sumRight, right);
+    }
+    else
+        for (int s = 0; s < count; ++s)
+            sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
 }
 
 // renderCopyPassWith for up to kCopyRunPass samples; a full pass, the usual case, with its length fixed.
