@@ -56,9 +56,15 @@ namespace
     return x > 0.0f && x < 8388608.0f ? (float) (int) x : std::floor (x);
 }
 
-// wrapPhase, quicker where the phase is positive and below 2^23.
+// wrapPhase, quicker where the phase is positive and below 2^23. A position one step on is almost
+// always below 2: those cases branch (predictably) instead of making the running position wait on a
+// float-int-float round trip each sample, and drop the same whole part.
 [[gnu::always_inline]] inline float wrapPositive (float p) noexcept
 {
+    if (p > 0.0f && p < 1.0f)
+        return p;
+    if (p >= 1.0f && p < 2.0f)
+        return p - 1.0f;
     return p > 0.0f && p < 8388608.0f ? p - (float) (int) p : wrapPhase (p);
 }
 
