@@ -1,5 +1,6 @@
 // The voice filter bank: groups voices, gathers their coefficients and states into lanes, runs the
-// two-voice loops here or the four-voice ones of the AVX2 build, and hands the states back.
+// two-voice loops here, the four-voice ones of the AVX2 build or the eight-voice ones of the AVX-512
+// build, and hands the states back.
 #include "engine/VoiceFilterBank.h"
 
 #include "engine/CpuFeatures.h"
@@ -13,8 +14,9 @@
 namespace Brimlark
 {
 
-// In VoiceFilterBankAvx2.cpp.
+// In VoiceFilterBankAvx2.cpp and VoiceFilterBankAvx512.cpp.
 void runVoiceFilterLanesEight (VoiceFilterLanes& group) noexcept;
+void runVoiceFilterLanesSixteen (VoiceFilterLanes& group) noexcept;
 
 namespace
 {
@@ -105,7 +107,9 @@ void runGroup (const PendingVoice* voices, int numVoices, int width) noexcept
         setPair (g.scale, v, s.scale);
     }
 
-    if (width == 4)
+    if (width == 8)
+        runVoiceFilterLanesSixteen (g);
+    else if (width == 4)
         runVoiceFilterLanesEight (g);
     else
         voice_filter::runLanes<Float4> (g);
@@ -178,7 +182,7 @@ void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const
 {
     if (! settings.enabled || numJobs <= 0)
         return;
-    const int width = voicesPerGroup >= 4 && processorHasAvx2() ? 4 : 2;
+    const int width = voicesPerGroup >= 8 && processorHasAvx512() ? 8 : (voicesPerGroup >= 4 && processorHasAvx2() ? 4 : 2);
     // Most voices render the whole run; the few whose envelope ended inside it group apart.
     int longest = 0;
     for (int i = 0; i < numJobs; ++i)
@@ -211,7 +215,9 @@ void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const
 void runVoiceFilterBank (const VoiceFilterJob* jobs, int numJobs, const FilterUnitState& settings, float sampleRate,
                          int rateFactor) noexcept
 {
-    runVoiceFilterBankWithWidth (jobs, numJobs, settings, sampleRate, rateFactor, processorHasAvx2() ? 4 : 2);
+    // Eight voices a group only where more than four would otherwise take two groups.
+    const int width = processorHasAvx512() && numJobs > 4 ? 8 : (processorHasAvx2() ? 4 : 2);
+    runVoiceFilterBankWithWidth (jobs, numJobs, settings, sampleRate, rateFactor, width);
 }
 
 } // namespace Brimlark

@@ -28,14 +28,14 @@ struct VoiceFilterJob
 };
 
 // Runs each job's filter over its samples with the shared settings, as
-// job.filter->processStereoRun would. Jobs of equal length go through together, four voices at a
-// time where the processor has AVX2 and two otherwise; a voice left alone runs by itself. Each
-// job's filter must be a different object.
+// job.filter->processStereoRun would. Jobs of equal length go through together, eight voices at a
+// time where the processor has AVX-512 and more than four voices play, four where it has AVX2 and two
+// otherwise; a voice left alone runs by itself. Each job's filter must be a different object.
 void runVoiceFilterBank (const VoiceFilterJob* jobs, int numJobs, const FilterUnitState& settings, float sampleRate,
                          int rateFactor) noexcept;
 
-// The same with a lane width chosen by the caller (2 or 4 voices; 4 only where the processor has
-// AVX2), so both widths can be checked on one machine.
+// The same with a lane width chosen by the caller (2, 4 or 8 voices; 4 only where the processor has
+// AVX2, 8 only where it has AVX-512), so every width can be checked on one machine.
 void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const FilterUnitState& settings,
                                   float sampleRate, int rateFactor, int voicesPerGroup) noexcept;
 

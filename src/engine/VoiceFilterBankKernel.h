@@ -1,6 +1,7 @@
 // The voice filter bank's sample loops, written once for any lane count: VoiceFilterBank.cpp builds
-// them for four lanes (two voices) and VoiceFilterBankAvx2.cpp for eight (four voices). It includes
-// nothing from the framework, so the AVX2 build shares no inline code with the rest of the plug-in.
+// them for four lanes (two voices), VoiceFilterBankAvx2.cpp for eight (four voices) and
+// VoiceFilterBankAvx512.cpp for sixteen (eight voices). It includes nothing from the framework, so the
+// wider builds share no inline code with the rest of the plug-in.
 #pragma once
 
 #include "engine/SimdFloat.h"
@@ -14,7 +15,7 @@ namespace Brimlark
 // and write nothing that lasts.
 struct VoiceFilterLanes
 {
-    static constexpr int kMaxVoices = 4;
+    static constexpr int kMaxVoices = 8;
     static constexpr int kMaxLanes = 2 * kMaxVoices;
 
     int voices = 0, count = 0, model = 0;
@@ -22,19 +23,19 @@ struct VoiceFilterLanes
     float* samples[kMaxVoices] {}; // interleaved left, right; in place
 
     // Per lane.
-    alignas (32) float res[kMaxLanes] {}, fm[kMaxLanes] {}, wet[kMaxLanes] {};
-    alignas (32) float driveGain[kMaxLanes] {}, driveDivisor[kMaxLanes] {};
-    alignas (32) int driveOn[kMaxLanes] {}; // all ones where the lane's drive is past the threshold
+    alignas (64) float res[kMaxLanes] {}, fm[kMaxLanes] {}, wet[kMaxLanes] {};
+    alignas (64) float driveGain[kMaxLanes] {}, driveDivisor[kMaxLanes] {};
+    alignas (64) int driveOn[kMaxLanes] {}; // all ones where the lane's drive is past the threshold
     // The state-variable models.
-    alignas (32) float k[kMaxLanes] {}, a1[kMaxLanes] {}, a2[kMaxLanes] {}, a3[kMaxLanes] {}, makeup[kMaxLanes] {};
-    alignas (32) float satQ[kMaxLanes] {}, satNorm[kMaxLanes] {};
-    alignas (32) float s1[kMaxLanes] {}, s2[kMaxLanes] {}, t1[kMaxLanes] {}, t2[kMaxLanes] {}; // in and out
+    alignas (64) float k[kMaxLanes] {}, a1[kMaxLanes] {}, a2[kMaxLanes] {}, a3[kMaxLanes] {}, makeup[kMaxLanes] {};
+    alignas (64) float satQ[kMaxLanes] {}, satNorm[kMaxLanes] {};
+    alignas (64) float s1[kMaxLanes] {}, s2[kMaxLanes] {}, t1[kMaxLanes] {}, t2[kMaxLanes] {}; // in and out
     bool saturate = false;
     // The comb models: each lane's line starts lineOffset floats past lineBase.
     float* lineBase = nullptr;
     int lineMask = 0;
-    alignas (32) int lineOffset[kMaxLanes] {}, writeIndex[kMaxLanes] {}, delayWhole[kMaxLanes] {};
-    alignas (32) float delayFraction[kMaxLanes] {}, feedback[kMaxLanes] {}, scale[kMaxLanes] {};
+    alignas (64) int lineOffset[kMaxLanes] {}, writeIndex[kMaxLanes] {}, delayWhole[kMaxLanes] {};
+    alignas (64) float delayFraction[kMaxLanes] {}, feedback[kMaxLanes] {}, scale[kMaxLanes] {};
     float sign = 1.0f;
 };
 
@@ -52,6 +53,12 @@ template <> struct LaneInts<Float4>
 template <> struct LaneInts<Float8>
 {
     using Type = Int8;
+};
+#endif
+#ifdef __AVX512F__
+template <> struct LaneInts<Float16>
+{
+    using Type = Int16;
 };
 #endif
 
@@ -112,6 +119,49 @@ BRIMLARK_SIMD Int8 swapPairs (Int8 v) noexcept
 BRIMLARK_SIMD bool anyLane (Int8 mask) noexcept
 {
     return _mm256_movemask_ps ((__m256) mask) != 0;
+}
+#endif
+#ifdef __AVX512F__
+// Voices 0..3 in the lower half, 4..7 in the upper.
+BRIMLARK_SIMD __m128 loadTwoVoices (const VoiceFilterLanes& g, int first, int j) noexcept
+{
+    __m128 v = _mm_setzero_ps();
+    v = _mm_loadl_pi (v, (const __m64*) (g.samples[first] + 2 * j));
+    return _mm_loadh_pi (v, (const __m64*) (g.samples[first + 1] + 2 * j));
+}
+BRIMLARK_SIMD Float16 loadVoices (Float16, const VoiceFilterLanes& g, int j) noexcept
+{
+    const __m256 lo = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoVoices (g, 0, j)), loadTwoVoices (g, 2, j), 1);
+    const __m256 hi = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoVoices (g, 4, j)), loadTwoVoices (g, 6, j), 1);
+    return __builtin_shufflevector ((Float8) lo, (Float8) hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+// Later voices first, as the narrower stores.
+BRIMLARK_SIMD void storeVoices (const VoiceFilterLanes& g, int j, Float16 out) noexcept
+{
+    const __m128 q3 = (__m128) __builtin_shufflevector (out, out, 12, 13, 14, 15);
+    const __m128 q2 = (__m128) __builtin_shufflevector (out, out, 8, 9, 10, 11);
+    const __m128 q1 = (__m128) __builtin_shufflevector (out, out, 4, 5, 6, 7);
+    const __m128 q0 = (__m128) __builtin_shufflevector (out, out, 0, 1, 2, 3);
+    _mm_storeh_pi ((__m64*) (g.samples[7] + 2 * j), q3);
+    _mm_storel_pi ((__m64*) (g.samples[6] + 2 * j), q3);
+    _mm_storeh_pi ((__m64*) (g.samples[5] + 2 * j), q2);
+    _mm_storel_pi ((__m64*) (g.samples[4] + 2 * j), q2);
+    _mm_storeh_pi ((__m64*) (g.samples[3] + 2 * j), q1);
+    _mm_storel_pi ((__m64*) (g.samples[2] + 2 * j), q1);
+    _mm_storeh_pi ((__m64*) (g.samples[1] + 2 * j), q0);
+    _mm_storel_pi ((__m64*) (g.samples[0] + 2 * j), q0);
+}
+BRIMLARK_SIMD Float16 swapPairs (Float16 v) noexcept
+{
+    return __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+}
+BRIMLARK_SIMD Int16 swapPairs (Int16 v) noexcept
+{
+    return __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+}
+BRIMLARK_SIMD bool anyLane (Int16 mask) noexcept
+{
+    return laneBits (mask) != 0;
 }
 #endif
 

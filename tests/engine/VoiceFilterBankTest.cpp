@@ -39,6 +39,8 @@ std::vector<int> widths()
     std::vector<int> w { 2 };
     if (processorHasAvx2())
         w.push_back (4);
+    if (processorHasAvx512())
+        w.push_back (8);
     return w;
 }
 
@@ -149,7 +151,7 @@ TEST (VoiceFilterBank, EveryVoiceMatchesItsOwnFilterForEveryModel)
         { "keytracked at 2x, driven", 120.0f, 0.8f, 0.3f, true, 2 },
         { "low cutoff at 4x", 25.0f, 0.9f, 0.0f, false, 4 },
     };
-    // Seven voices: full groups, a padded group and, two voices wide, one voice left alone.
+    // Eleven voices: full groups, a padded group and, two voices wide, one voice left alone.
     // The runs change length, so the states and comb lines carry over between group layouts.
     const std::vector<int> runLengths { 8, 37, 1, 256, 64 };
     for (int width : widths())
@@ -159,16 +161,16 @@ TEST (VoiceFilterBank, EveryVoiceMatchesItsOwnFilterForEveryModel)
                 SCOPED_TRACE (testing::Message() << variant.what << ", model " << model << ", width " << width);
                 const auto settings =
                     filterSettings (model, variant.cutoffHz, variant.resonance, variant.drive, variant.keytrack);
-                VoiceSet voices (7);
+                VoiceSet voices (11);
                 float worst = 0.0f;
                 for (int n : runLengths)
                 {
-                    voices.fill (std::vector<int> (7, n));
+                    voices.fill (std::vector<int> (11, n));
                     voices.run (settings, variant.rateFactor, width);
                     worst = std::fmax (worst, voices.largestDifference());
                 }
                 EXPECT_LE (worst, 1e-4f);
-                for (int v = 0; v < 7; ++v)
+                for (int v = 0; v < 11; ++v)
                     EXPECT_EQ (voices.bankFilters[(size_t) v].writeIndex, voices.soloFilters[(size_t) v].writeIndex);
             }
 }

@@ -1,0 +1,19 @@
+// The voice filter bank's loops eight voices at a time, built with AVX-512 (the build gives this file
+// -mavx512f -mavx512dq -mavx512bw -mavx512vl); only called where the processor and the operating
+// system support it.
+#define BRIMLARK_SIMD_TARGET avx512
+#include "engine/VoiceFilterBankKernel.h"
+
+#ifndef __AVX512F__
+#error "this file must be built with AVX-512 enabled"
+#endif
+
+namespace Brimlark
+{
+
+void runVoiceFilterLanesSixteen (VoiceFilterLanes& group) noexcept
+{
+    voice_filter::runLanes<Float16> (group);
+}
+
+} // namespace Brimlark
