@@ -146,7 +146,8 @@ template <typename V> BRIMLARK_SIMD V bitStepSample (V s, float w) noexcept
 }
 // The phase-stage formula of one mode for a sane phase (`UnitPhase`: one in 0..1); Mode is a
 // compile-time constant in the per-copy loops so the switch disappears from them.
-template <bool UnitPhase = false, typename V> BRIMLARK_SIMD V phaseStageFormula (int mode, float w, V p, float mod) noexcept
+template <bool UnitPhase = false, typename V>
+BRIMLARK_SIMD V phaseStageFormula (int mode, float w, V p, float mod) noexcept
 {
     V result = p;
     switch ((WarpMode) mode)

@@ -182,7 +182,8 @@ void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const
 {
     if (! settings.enabled || numJobs <= 0)
         return;
-    const int width = voicesPerGroup >= 8 && processorHasAvx512() ? 8 : (voicesPerGroup >= 4 && processorHasAvx2() ? 4 : 2);
+    const int width =
+        voicesPerGroup >= 8 && processorHasAvx512() ? 8 : (voicesPerGroup >= 4 && processorHasAvx2() ? 4 : 2);
     // Most voices render the whole run; the few whose envelope ended inside it group apart.
     int longest = 0;
     for (int i = 0; i < numJobs; ++i)

@@ -131,8 +131,10 @@ BRIMLARK_SIMD __m128 loadTwoVoices (const VoiceFilterLanes& g, int first, int j)
 }
 BRIMLARK_SIMD Float16 loadVoices (Float16, const VoiceFilterLanes& g, int j) noexcept
 {
-    const __m256 lo = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoVoices (g, 0, j)), loadTwoVoices (g, 2, j), 1);
-    const __m256 hi = _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoVoices (g, 4, j)), loadTwoVoices (g, 6, j), 1);
+    const __m256 lo =
+        _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoVoices (g, 0, j)), loadTwoVoices (g, 2, j), 1);
+    const __m256 hi =
+        _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoVoices (g, 4, j)), loadTwoVoices (g, 6, j), 1);
     return __builtin_shufflevector ((Float8) lo, (Float8) hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 // Later voices first, as the narrower stores.

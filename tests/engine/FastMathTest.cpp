@@ -62,7 +62,8 @@ TEST (FastMathTest, SineWithoutItsRangeGuardMatchesTheGuardedOneInRange)
         const Float4 lanes { x, -x, x * 0.5f, x * 0.25f };
         const Float4 s = fastSinInRange (lanes);
         for (int i = 0; i < 4; ++i)
-            ASSERT_EQ (std::bit_cast<uint32_t> (s[i]), std::bit_cast<uint32_t> (fastSin (lanes[i]))) << "x " << lanes[i];
+            ASSERT_EQ (std::bit_cast<uint32_t> (s[i]), std::bit_cast<uint32_t> (fastSin (lanes[i])))
+                << "x " << lanes[i];
     }
 }
 

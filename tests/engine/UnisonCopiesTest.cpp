@@ -92,11 +92,16 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
         WarpMode first, second;
         float loudness = 1.0f; // of the frames: past a million the output stages take their slow path
     };
-    const Case cases[] = { { WarpMode::Off, WarpMode::Off },           { WarpMode::HardSync, WarpMode::WaveFold },
-                           { WarpMode::SkewBipolar, WarpMode::BitStep }, { WarpMode::PulseWidth, WarpMode::CrossRing },
-                           { WarpMode::Reflect, WarpMode::Reflect },     { WarpMode::WindowSync, WarpMode::ValveDrive },
-                           { WarpMode::PinchPlus, WarpMode::Invert },    { WarpMode::CrossFmWave, WarpMode::CrossAmp },
-                           { WarpMode::Reflect, WarpMode::StretchMinus }, { WarpMode::HardSync, WarpMode::WaveFold, 4.0e6f },
+    const Case cases[] = { { WarpMode::Off, WarpMode::Off },
+                           { WarpMode::HardSync, WarpMode::WaveFold },
+                           { WarpMode::SkewBipolar, WarpMode::BitStep },
+                           { WarpMode::PulseWidth, WarpMode::CrossRing },
+                           { WarpMode::Reflect, WarpMode::Reflect },
+                           { WarpMode::WindowSync, WarpMode::ValveDrive },
+                           { WarpMode::PinchPlus, WarpMode::Invert },
+                           { WarpMode::CrossFmWave, WarpMode::CrossAmp },
+                           { WarpMode::Reflect, WarpMode::StretchMinus },
+                           { WarpMode::HardSync, WarpMode::WaveFold, 4.0e6f },
                            { WarpMode::Off, WarpMode::CrossAmp, 4.0e6f } };
 
     for (const auto& c : cases)
