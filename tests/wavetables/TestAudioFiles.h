@@ -13,13 +13,15 @@ namespace Brimlark::testing
 
 constexpr double kTestPi = 3.14159265358979323846;
 
-// A fresh folder under the system's temporary folder, removed with everything in it afterwards.
+// A fresh folder under the system's temporary folder, removed with everything in it afterwards. Its
+// name is unique, not just unused when looked at: test processes run side by side, and two that
+// picked the same unused name would share (and delete) one folder.
 class ScratchFolder
 {
 public:
     ScratchFolder()
-        : folder (
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brimlark-tables", ""))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("brimlark-tables-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
