@@ -22,20 +22,21 @@ struct VoiceFilterLanes
     bool anyDrive = false;
     float* samples[kMaxVoices] {}; // interleaved left, right; in place
 
-    // Per lane.
-    alignas (64) float res[kMaxLanes] {}, fm[kMaxLanes] {}, wet[kMaxLanes] {};
-    alignas (64) float driveGain[kMaxLanes] {}, driveDivisor[kMaxLanes] {};
-    alignas (64) int driveOn[kMaxLanes] {}; // all ones where the lane's drive is past the threshold
+    // Per lane; left unset here (a short run cannot afford clearing them all for every group): the group's
+    // maker sets every lane its loops read.
+    alignas (64) float res[kMaxLanes], fm[kMaxLanes], wet[kMaxLanes];
+    alignas (64) float driveGain[kMaxLanes], driveDivisor[kMaxLanes];
+    alignas (64) int driveOn[kMaxLanes]; // all ones where the lane's drive is past the threshold
     // The state-variable models.
-    alignas (64) float k[kMaxLanes] {}, a1[kMaxLanes] {}, a2[kMaxLanes] {}, a3[kMaxLanes] {}, makeup[kMaxLanes] {};
-    alignas (64) float satQ[kMaxLanes] {}, satNorm[kMaxLanes] {};
-    alignas (64) float s1[kMaxLanes] {}, s2[kMaxLanes] {}, t1[kMaxLanes] {}, t2[kMaxLanes] {}; // in and out
+    alignas (64) float k[kMaxLanes], a1[kMaxLanes], a2[kMaxLanes], a3[kMaxLanes], makeup[kMaxLanes];
+    alignas (64) float satQ[kMaxLanes], satNorm[kMaxLanes];
+    alignas (64) float s1[kMaxLanes], s2[kMaxLanes], t1[kMaxLanes], t2[kMaxLanes]; // in and out
     bool saturate = false;
     // The comb models: each lane's line starts lineOffset floats past lineBase.
     float* lineBase = nullptr;
     int lineMask = 0;
-    alignas (64) int lineOffset[kMaxLanes] {}, writeIndex[kMaxLanes] {}, delayWhole[kMaxLanes] {};
-    alignas (64) float delayFraction[kMaxLanes] {}, feedback[kMaxLanes] {}, scale[kMaxLanes] {};
+    alignas (64) int lineOffset[kMaxLanes], writeIndex[kMaxLanes], delayWhole[kMaxLanes];
+    alignas (64) float delayFraction[kMaxLanes], feedback[kMaxLanes], scale[kMaxLanes];
     float sign = 1.0f;
 };
 
