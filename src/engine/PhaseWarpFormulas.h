@@ -239,6 +239,13 @@ BRIMLARK_SIMD V outputStageFormula (int mode, float w, V p, V s, float m) noexce
     return result;
 }
 
+// Whether a mode's output formula takes the modulator: the others give the same result, finite, for
+// any modulator once phase and sample are sane.
+constexpr bool outputStageReadsModulator (int mode) noexcept
+{
+    return mode == (int) WarpMode::CrossAmp || mode == (int) WarpMode::CrossRing;
+}
+
 template <typename V> BRIMLARK_SIMD V activeOutputStage (int mode, float w, V phase, V sample, float m) noexcept
 {
     if (absOf (m) <= kSaneSampleLimit && allLanes (isSanePhase (phase) & (absOf (sample) <= kSaneSampleLimit)))

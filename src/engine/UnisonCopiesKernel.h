@@ -123,19 +123,23 @@ template <typename V> BRIMLARK_SIMD bool allSanePhases (const V* phases, int cou
     return allLanes (sane);
 }
 
-// Whether the run's phases are sane and its samples and modulators small enough for every output
-// formula to stay finite: activeOutputStage's test for the whole run at once.
+// Whether the run's phases are sane and its samples (and modulators, for a mode that reads them)
+// small enough for the output formula to stay finite: activeOutputStage's test for the whole run at
+// once.
 template <typename V>
-BRIMLARK_SIMD bool allSaneOutputInputs (bool sanePhases, const V* samples, const float* mods, int count) noexcept
+BRIMLARK_SIMD bool allSaneOutputInputs (int mode, bool sanePhases, const V* samples, const float* mods,
+                                        int count) noexcept
 {
+    if (! sanePhases)
+        return false;
+    if (warp::outputStageReadsModulator (mode))
+        for (int s = 0; s < count; ++s)
+            if (! (absOf (mods[s]) <= warp::kSaneSampleLimit))
+                return false;
     auto small = absOf (V {}) <= warp::kSaneSampleLimit;
-    bool smallMods = true;
     for (int s = 0; s < count; ++s)
-    {
         small = small & (absOf (samples[s]) <= warp::kSaneSampleLimit);
-        smallMods = smallMods & (absOf (mods[s]) <= warp::kSaneSampleLimit);
-    }
-    return sanePhases && smallMods && allLanes (small);
+    return allLanes (small);
 }
 
 // What a warp stage knows of a run's inputs: nothing (each sample is tested), that they passed the
@@ -287,10 +291,10 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
         // Both output stages see the final phase.
         if (job.outputStage1)
             outputStageRun (job.mode1, job.amount1, phases, samples, count, mod1,
-                            allSaneOutputInputs (sane, samples, mod1, count));
+                            allSaneOutputInputs (job.mode1, sane, samples, mod1, count));
         if (job.outputStage2)
             outputStageRun (job.mode2, job.amount2, phases, samples, count, mod2,
-                            allSaneOutputInputs (sane, samples, mod2, count));
+                            allSaneOutputInputs (job.mode2, sane, samples, mod2, count));
     };
 
     // The first group starts the sums (from 0, so a -0 product still sums to +0): clearing the

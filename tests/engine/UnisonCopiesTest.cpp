@@ -91,6 +91,7 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
     {
         WarpMode first, second;
         float loudness = 1.0f; // of the frames: past a million the output stages take their slow path
+        float modulation = 1.0f; // of the modulators, which only some modes read
     };
     const Case cases[] = { { WarpMode::Off, WarpMode::Off },
                            { WarpMode::HardSync, WarpMode::WaveFold },
@@ -102,7 +103,9 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
                            { WarpMode::CrossFmWave, WarpMode::CrossAmp },
                            { WarpMode::Reflect, WarpMode::StretchMinus },
                            { WarpMode::HardSync, WarpMode::WaveFold, 4.0e6f },
-                           { WarpMode::Off, WarpMode::CrossAmp, 4.0e6f } };
+                           { WarpMode::Off, WarpMode::CrossAmp, 4.0e6f },
+                           { WarpMode::BitStep, WarpMode::CrossRing, 1.0f, 3.0e7f },
+                           { WarpMode::CrossFmWave, WarpMode::WaveFold, 1.0f, 3.0e7f } };
 
     for (const auto& c : cases)
     {
@@ -135,8 +138,9 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
                 job.mode2 = m2;
                 job.amount1 = 0.6f;
                 job.amount2 = 0.35f;
-                job.mod1 = -0.4f;
-                job.mod2 = 0.3f;
+                const float mod1 = -0.4f * c.modulation, mod2 = 0.3f * c.modulation;
+                job.mod1 = mod1;
+                job.mod2 = mod2;
                 job.phaseStage1 = isWarpActive (m1, 0.6f) && warpHasPhaseStage (m1);
                 job.phaseStage2 = isWarpActive (m2, 0.35f) && warpHasPhaseStage (m2);
                 job.outputStage1 = isWarpActive (m1, 0.6f) && warpHasOutputStage (m1);
@@ -157,17 +161,17 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
                         continue;
                     }
                     EXPECT_EQ (running[(size_t) i], advanced) << "copy " << i;
-                    float phase = warpPhaseStage (m1, 0.6f, advanced, -0.4f);
-                    phase = warpPhaseStage (m2, 0.35f, phase, 0.3f);
+                    float phase = warpPhaseStage (m1, 0.6f, advanced, mod1);
+                    phase = warpPhaseStage (m2, 0.35f, phase, mod2);
                     float sample = referenceRead (frames, 0.3f, phase);
-                    sample = warpOutputStage (m1, 0.6f, phase, sample, -0.4f);
-                    sample = warpOutputStage (m2, 0.35f, phase, sample, 0.3f);
+                    sample = warpOutputStage (m1, 0.6f, phase, sample, mod1);
+                    sample = warpOutputStage (m2, 0.35f, phase, sample, mod2);
                     left += sample * gainLeft[(size_t) i];
                     right += sample * gainRight[(size_t) i];
                 }
                 // Only the order of the final additions differs.
-                EXPECT_NEAR (sums.left, left, 1e-5 * c.loudness);
-                EXPECT_NEAR (sums.right, right, 1e-5 * c.loudness);
+                EXPECT_NEAR (sums.left, left, 1e-5 * c.loudness * c.modulation);
+                EXPECT_NEAR (sums.right, right, 1e-5 * c.loudness * c.modulation);
 
                 // A run of samples with changing modulators equals one call per sample: a short
                 // run, and the longest one (taken in passes where the copies keep sums per sample).
@@ -177,8 +181,8 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
                     std::array<float, kMaxCopyRun> mods1, mods2, runLeft, runRight;
                     for (int k = 0; k < runLength; ++k)
                     {
-                        mods1[(size_t) k] = -0.5f + 0.02f * (float) k;
-                        mods2[(size_t) k] = 0.4f - 0.01f * (float) k;
+                        mods1[(size_t) k] = (-0.5f + 0.02f * (float) k) * c.modulation;
+                        mods2[(size_t) k] = (0.4f - 0.01f * (float) k) * c.modulation;
                     }
                     UnisonCopyJob runJob = job, oneJob = job;
                     runJob.runningPhases = runPhases.data();
