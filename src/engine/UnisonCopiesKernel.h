@@ -151,6 +151,14 @@ enum class StageInputs
     UnitPhases
 };
 
+// What a phase stage is given: phases in 0..1 (`unit`), ones already found sane, or ones tested now.
+template <typename V> BRIMLARK_SIMD StageInputs knownInputs (bool unit, bool sane, const V* phases, int count) noexcept
+{
+    if (unit)
+        return StageInputs::UnitPhases;
+    return sane || allSanePhases (phases, count) ? StageInputs::Sane : StageInputs::Unknown;
+}
+
 // One warp stage over a run of samples of one group of copies, the mode's formula chosen once
 // for the run (a compile-time Mode lets the formula's switch fold away).
 template <typename V, int Mode, StageInputs Known>
@@ -271,17 +279,13 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
         bool unit = unitPhases, sane = unitPhases;
         if (job.phaseStage1)
         {
-            const bool saneBefore = sane || allSanePhases (phases, count);
-            phaseStageRun (job.mode1, job.amount1, phases, count, mod1,
-                           unit ? StageInputs::UnitPhases : (saneBefore ? StageInputs::Sane : StageInputs::Unknown));
+            phaseStageRun (job.mode1, job.amount1, phases, count, mod1, knownInputs (unit, sane, phases, count));
             sane = unit;
             unit = false;
         }
         if (job.phaseStage2)
         {
-            const bool saneBefore = sane || allSanePhases (phases, count);
-            phaseStageRun (job.mode2, job.amount2, phases, count, mod2,
-                           unit ? StageInputs::UnitPhases : (saneBefore ? StageInputs::Sane : StageInputs::Unknown));
+            phaseStageRun (job.mode2, job.amount2, phases, count, mod2, knownInputs (unit, sane, phases, count));
             sane = unit;
         }
         if (! sane)

@@ -63,20 +63,30 @@ template <> struct LaneInts<Float16>
 };
 #endif
 
-// Voice v's left and right at sample j go in lanes 2 v and 2 v + 1.
-BRIMLARK_SIMD Float4 loadVoices (Float4, const VoiceFilterLanes& g, int j) noexcept
+// Voices `first` and `first` + 1 at sample j, left and right of each side by side.
+BRIMLARK_SIMD __m128 loadTwoVoices (const VoiceFilterLanes& g, int first, int j) noexcept
 {
     __m128 v = _mm_setzero_ps();
-    v = _mm_loadl_pi (v, (const __m64*) (g.samples[0] + 2 * j));
-    v = _mm_loadh_pi (v, (const __m64*) (g.samples[1] + 2 * j));
-    return (Float4) v;
+    v = _mm_loadl_pi (v, (const __m64*) (g.samples[first] + 2 * j));
+    return _mm_loadh_pi (v, (const __m64*) (g.samples[first + 1] + 2 * j));
 }
-// Stores the later voices first: a padding lane writes into the first voice's samples, which that
+// Stores the later voice first: a padding lane writes into the first voice's samples, which that
 // voice's own store then overwrites.
+BRIMLARK_SIMD void storeTwoVoices (const VoiceFilterLanes& g, int first, int j, __m128 pair) noexcept
+{
+    _mm_storeh_pi ((__m64*) (g.samples[first + 1] + 2 * j), pair);
+    _mm_storel_pi ((__m64*) (g.samples[first] + 2 * j), pair);
+}
+
+// Voice v's left and right at sample j go in lanes 2 v and 2 v + 1; the wider stores also take the
+// later voices first.
+BRIMLARK_SIMD Float4 loadVoices (Float4, const VoiceFilterLanes& g, int j) noexcept
+{
+    return (Float4) loadTwoVoices (g, 0, j);
+}
 BRIMLARK_SIMD void storeVoices (const VoiceFilterLanes& g, int j, Float4 out) noexcept
 {
-    _mm_storeh_pi ((__m64*) (g.samples[1] + 2 * j), (__m128) out);
-    _mm_storel_pi ((__m64*) (g.samples[0] + 2 * j), (__m128) out);
+    storeTwoVoices (g, 0, j, (__m128) out);
 }
 BRIMLARK_SIMD Float4 swapPairs (Float4 v) noexcept
 {
@@ -92,22 +102,24 @@ BRIMLARK_SIMD bool anyLane (Int4 mask) noexcept
 }
 
 #ifdef __AVX2__
+// Voices `first` to `first` + 3.
+BRIMLARK_SIMD Float8 loadFourVoices (const VoiceFilterLanes& g, int first, int j) noexcept
+{
+    return (Float8) _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoVoices (g, first, j)),
+                                          loadTwoVoices (g, first + 2, j), 1);
+}
+BRIMLARK_SIMD void storeFourVoices (const VoiceFilterLanes& g, int first, int j, Float8 four) noexcept
+{
+    storeTwoVoices (g, first + 2, j, _mm256_extractf128_ps ((__m256) four, 1));
+    storeTwoVoices (g, first, j, _mm256_castps256_ps128 ((__m256) four));
+}
 BRIMLARK_SIMD Float8 loadVoices (Float8, const VoiceFilterLanes& g, int j) noexcept
 {
-    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
-    lo = _mm_loadl_pi (lo, (const __m64*) (g.samples[0] + 2 * j));
-    lo = _mm_loadh_pi (lo, (const __m64*) (g.samples[1] + 2 * j));
-    hi = _mm_loadl_pi (hi, (const __m64*) (g.samples[2] + 2 * j));
-    hi = _mm_loadh_pi (hi, (const __m64*) (g.samples[3] + 2 * j));
-    return (Float8) _mm256_insertf128_ps (_mm256_castps128_ps256 (lo), hi, 1);
+    return loadFourVoices (g, 0, j);
 }
 BRIMLARK_SIMD void storeVoices (const VoiceFilterLanes& g, int j, Float8 out) noexcept
 {
-    const __m128 hi = _mm256_extractf128_ps ((__m256) out, 1), lo = _mm256_castps256_ps128 ((__m256) out);
-    _mm_storeh_pi ((__m64*) (g.samples[3] + 2 * j), hi);
-    _mm_storel_pi ((__m64*) (g.samples[2] + 2 * j), hi);
-    _mm_storeh_pi ((__m64*) (g.samples[1] + 2 * j), lo);
-    _mm_storel_pi ((__m64*) (g.samples[0] + 2 * j), lo);
+    storeFourVoices (g, 0, j, out);
 }
 BRIMLARK_SIMD Float8 swapPairs (Float8 v) noexcept
 {
@@ -124,35 +136,15 @@ BRIMLARK_SIMD bool anyLane (Int8 mask) noexcept
 #endif
 #ifdef __AVX512F__
 // Voices 0..3 in the lower half, 4..7 in the upper.
-BRIMLARK_SIMD __m128 loadTwoVoices (const VoiceFilterLanes& g, int first, int j) noexcept
-{
-    __m128 v = _mm_setzero_ps();
-    v = _mm_loadl_pi (v, (const __m64*) (g.samples[first] + 2 * j));
-    return _mm_loadh_pi (v, (const __m64*) (g.samples[first + 1] + 2 * j));
-}
 BRIMLARK_SIMD Float16 loadVoices (Float16, const VoiceFilterLanes& g, int j) noexcept
 {
-    const __m256 lo =
-        _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoVoices (g, 0, j)), loadTwoVoices (g, 2, j), 1);
-    const __m256 hi =
-        _mm256_insertf128_ps (_mm256_castps128_ps256 (loadTwoVoices (g, 4, j)), loadTwoVoices (g, 6, j), 1);
-    return __builtin_shufflevector ((Float8) lo, (Float8) hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return __builtin_shufflevector (loadFourVoices (g, 0, j), loadFourVoices (g, 4, j), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                    10, 11, 12, 13, 14, 15);
 }
-// Later voices first, as the narrower stores.
 BRIMLARK_SIMD void storeVoices (const VoiceFilterLanes& g, int j, Float16 out) noexcept
 {
-    const __m128 q3 = (__m128) __builtin_shufflevector (out, out, 12, 13, 14, 15);
-    const __m128 q2 = (__m128) __builtin_shufflevector (out, out, 8, 9, 10, 11);
-    const __m128 q1 = (__m128) __builtin_shufflevector (out, out, 4, 5, 6, 7);
-    const __m128 q0 = (__m128) __builtin_shufflevector (out, out, 0, 1, 2, 3);
-    _mm_storeh_pi ((__m64*) (g.samples[7] + 2 * j), q3);
-    _mm_storel_pi ((__m64*) (g.samples[6] + 2 * j), q3);
-    _mm_storeh_pi ((__m64*) (g.samples[5] + 2 * j), q2);
-    _mm_storel_pi ((__m64*) (g.samples[4] + 2 * j), q2);
-    _mm_storeh_pi ((__m64*) (g.samples[3] + 2 * j), q1);
-    _mm_storel_pi ((__m64*) (g.samples[2] + 2 * j), q1);
-    _mm_storeh_pi ((__m64*) (g.samples[1] + 2 * j), q0);
-    _mm_storel_pi ((__m64*) (g.samples[0] + 2 * j), q0);
+    storeFourVoices (g, 4, j, __builtin_shufflevector (out, out, 8, 9, 10, 11, 12, 13, 14, 15));
+    storeFourVoices (g, 0, j, __builtin_shufflevector (out, out, 0, 1, 2, 3, 4, 5, 6, 7));
 }
 BRIMLARK_SIMD Float16 swapPairs (Float16 v) noexcept
 {
