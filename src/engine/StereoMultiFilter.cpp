@@ -127,30 +127,30 @@ StereoMultiFilter::RunSetup StereoMultiFilter::prepareRun (const FilterUnitState
                                                            float fatMorphMod, float mixMod, float sampleRate,
                                                            int rateFactor) noexcept
 {
-    return prepare (settings, note, cutoffOctaves, nullptr, resMod, driveMod, fatMorphMod, mixMod, sampleRate,
-                    rateFactor);
-}
-
-StereoMultiFilter::RunSetup StereoMultiFilter::prepareRun (const FilterUnitState& settings, int note,
-                                                           float cutoffOctaves, float octavesScale, float resMod,
-                                                           float driveMod, float fatMorphMod, float mixMod,
-                                                           float sampleRate, int rateFactor) noexcept
-{
-    return prepare (settings, note, cutoffOctaves, &octavesScale, resMod, driveMod, fatMorphMod, mixMod, sampleRate,
-                    rateFactor);
-}
-
-StereoMultiFilter::RunSetup StereoMultiFilter::prepare (const FilterUnitState& settings, int note, float cutoffOctaves,
-                                                        const float* octavesScale, float resMod, float driveMod,
-                                                        float fatMorphMod, float mixMod, float sampleRate,
-                                                        int rateFactor) noexcept
-{
     RunSetup setup;
+    prepare (setup, settings, note, cutoffOctaves, nullptr, resMod, driveMod, fatMorphMod, mixMod, sampleRate,
+             rateFactor);
+    return setup;
+}
+
+void StereoMultiFilter::prepareRun (RunSetup& setup, const FilterUnitState& settings, int note, float cutoffOctaves,
+                                    float octavesScale, float resMod, float driveMod, float fatMorphMod, float mixMod,
+                                    float sampleRate, int rateFactor) noexcept
+{
+    prepare (setup, settings, note, cutoffOctaves, &octavesScale, resMod, driveMod, fatMorphMod, mixMod, sampleRate,
+             rateFactor);
+}
+
+void StereoMultiFilter::prepare (RunSetup& setup, const FilterUnitState& settings, int note, float cutoffOctaves,
+                                 const float* octavesScale, float resMod, float driveMod, float fatMorphMod,
+                                 float mixMod, float sampleRate, int rateFactor) noexcept
+{
+    setup = RunSetup {};
     if (! settings.enabled)
-        return setup;
+        return;
     // Without a usable rate no coefficient means anything; leave the signal as it is.
     if (! (sampleRate > 0.0f) || ! std::isfinite (sampleRate))
-        return setup;
+        return;
     setup.active = true;
 
     auto& cc = cutoffCache;
@@ -193,7 +193,7 @@ StereoMultiFilter::RunSetup StereoMultiFilter::prepare (const FilterUnitState& s
         setup.feedback = negative ? -0.86f * res : 0.86f * res;
         setup.sign = negative ? -1.0f : 1.0f;
         setup.scale = 0.55f / (0.45f * res + 1.0f);
-        return setup;
+        return;
     }
 
     auto& k = coefficientCache;
@@ -208,7 +208,6 @@ StereoMultiFilter::RunSetup StereoMultiFilter::prepare (const FilterUnitState& s
     setup.a3 = k.a3;
     setup.makeup = 0.62f * res + 1.0f; // resonance boosts the level; take it back
     setup.saturate = voice_filter::saturatesIntoSecondStage (setup.model);
-    return setup;
 }
 
 void StereoMultiFilter::processRun (const RunSetup& setup, float* left, float* right, int stride, int count) noexcept

@@ -47,10 +47,12 @@ public:
     };
     RunSetup prepareRun (const FilterUnitState& settings, int note, float cutoffOctaves, float resMod, float driveMod,
                          float fatMorphMod, float mixMod, float sampleRate, int rateFactor) noexcept;
-    // The same with std::exp2 (cutoffOctaves) worked out by the caller, who shares it among voices.
-    RunSetup prepareRun (const FilterUnitState& settings, int note, float cutoffOctaves, float octavesScale,
-                         float resMod, float driveMod, float fatMorphMod, float mixMod, float sampleRate,
-                         int rateFactor) noexcept;
+    // The same into `setup`, with std::exp2 (cutoffOctaves) worked out by the caller, who shares it
+    // among voices. (Filled in place: a setup built in one place and copied to another makes the
+    // copy's wide loads wait on the narrow stores that built it.)
+    void prepareRun (RunSetup& setup, const FilterUnitState& settings, int note, float cutoffOctaves,
+                     float octavesScale, float resMod, float driveMod, float fatMorphMod, float mixMod,
+                     float sampleRate, int rateFactor) noexcept;
 
     // A prepared run of `count` samples in place; sample i of a channel is at left[i * stride].
     void processRun (const RunSetup& setup, float* left, float* right, int stride, int count) noexcept;
@@ -83,9 +85,9 @@ private:
     CutoffCache cutoffCache;
     CoefficientCache coefficientCache;
 
-    RunSetup prepare (const FilterUnitState& settings, int note, float cutoffOctaves, const float* octavesScale,
-                      float resMod, float driveMod, float fatMorphMod, float mixMod, float sampleRate,
-                      int rateFactor) noexcept;
+    void prepare (RunSetup& setup, const FilterUnitState& settings, int note, float cutoffOctaves,
+                  const float* octavesScale, float resMod, float driveMod, float fatMorphMod, float mixMod,
+                  float sampleRate, int rateFactor) noexcept;
 };
 
 } // namespace Brimlark

@@ -131,18 +131,28 @@ class Grouper
 public:
     explicit Grouper (int groupWidth) noexcept : width (groupWidth) {}
 
-    void add (const VoiceFilterJob& job, const RunSetup& setup) noexcept
+    // Where the job's setup goes, running the group first when the job cannot join it. The setup is
+    // filled in place: one built elsewhere and copied in makes the copy's wide loads wait on the
+    // narrow stores that built it.
+    RunSetup& slotFor (const VoiceFilterJob& job) noexcept
     {
         if (size > 0 && ! fits (job))
             flush();
-        if (size == 0 && ! inReach (job, job))
+        auto& slot = pending[(size_t) size]; // a full group has always run already
+        slot.job = &job;
+        return slot.setup;
+    }
+
+    // Takes the job just given a slot, once its setup is filled and active.
+    void add() noexcept
+    {
+        const auto& voice = pending[(size_t) size];
+        if (size == 0 && ! inReach (*voice.job, *voice.job))
         {
-            runAlone ({ &job, setup }); // its lines lie where no lane index reaches
+            runAlone (voice); // its lines lie where no lane index reaches
             return;
         }
-        if (size < (int) pending.size()) // always: a full group has already run
-            pending[(size_t) size++] = { &job, setup };
-        if (size >= width)
+        if (++size >= width)
             flush();
     }
 
@@ -205,10 +215,11 @@ void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const
                 scaledOctaves = m.cutoffOctaves;
                 octavesScale = std::exp2 (m.cutoffOctaves);
             }
-            const auto setup = job.filter->prepareRun (settings, job.note, m.cutoffOctaves, octavesScale, m.res,
-                                                       m.drive, m.fatMorph, m.mix, sampleRate, rateFactor);
+            auto& setup = grouper.slotFor (job);
+            job.filter->prepareRun (setup, settings, job.note, m.cutoffOctaves, octavesScale, m.res, m.drive,
+                                    m.fatMorph, m.mix, sampleRate, rateFactor);
             if (setup.active)
-                grouper.add (job, setup);
+                grouper.add();
         }
     grouper.flush();
 }

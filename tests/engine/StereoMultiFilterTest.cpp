@@ -352,17 +352,21 @@ TEST (StereoMultiFilter, PreparationFollowsTheNoteAndTheSharedScale)
         {
             settings.keytrack = c.keytrack && std::string (c.what) != "keytrack turned on";
             played.prepareRun (settings, p.note, p.octaves, 0.0f, 0.0f, 0.0f, 0.0f, kRate, 1);
-            shared.prepareRun (settings, p.note, p.octaves, std::exp2 (p.octaves), 0.0f, 0.0f, 0.0f, 0.0f, kRate, 1);
+            StereoMultiFilter::RunSetup ignored;
+            shared.prepareRun (ignored, settings, p.note, p.octaves, std::exp2 (p.octaves), 0.0f, 0.0f, 0.0f, 0.0f,
+                               kRate, 1);
         }
         settings.keytrack = c.keytrack;
         const auto expected = fresh.prepareRun (settings, c.now.note, c.now.octaves, 0.0f, 0.0f, 0.0f, 0.0f, kRate, 1);
         EXPECT_TRUE (
             same (played.prepareRun (settings, c.now.note, c.now.octaves, 0.0f, 0.0f, 0.0f, 0.0f, kRate, 1), expected))
             << c.what;
-        EXPECT_TRUE (same (shared.prepareRun (settings, c.now.note, c.now.octaves, std::exp2 (c.now.octaves), 0.0f,
-                                              0.0f, 0.0f, 0.0f, kRate, 1),
-                           expected))
-            << c.what;
+        // Filled over a setup left from another run, as the filter bank's slots are.
+        StereoMultiFilter::RunSetup filled =
+            StereoMultiFilter().prepareRun (settings, 90, 1.0f, 0.3f, 0.4f, 0.5f, 0.2f, kRate, 2);
+        shared.prepareRun (filled, settings, c.now.note, c.now.octaves, std::exp2 (c.now.octaves), 0.0f, 0.0f, 0.0f,
+                           0.0f, kRate, 1);
+        EXPECT_TRUE (same (filled, expected)) << c.what;
     }
 }
 
