@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Brimlark
 {
@@ -39,6 +40,12 @@ bool readsNeighbour (int warpMode) noexcept
 bool readsModulator (int warpMode) noexcept
 {
     return warpMode >= (int) WarpMode::CrossFmWave && warpMode <= (int) WarpMode::SubFm;
+}
+
+bool sourcesRenderSampleBySample (const PreparedSources& prepared) noexcept
+{
+    const auto& b = prepared.osc[1];
+    return b.enabled && b.layout != nullptr && (readsNeighbour (b.mode1) || readsNeighbour (b.mode2));
 }
 
 float crossModSignal (int warpMode, float noiseMod, float subMod, float neighbourMod) noexcept
@@ -212,6 +219,8 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
     constexpr size_t subChannel = 0, noiseChannel = 4;
     const auto oscChannel = [] (size_t o) { return o + 1; }; // A, B, C follow the sub
 
+    // Taken now, so a run that does not use it cannot leave it to a later one.
+    const NoiseLanes* const ahead = std::exchange (noiseAhead, nullptr);
     auto& runs = oscRuns;
     bool modulatorsHeard = false;
     for (size_t o = 0; o < kNumMainOscs; ++o)
@@ -232,7 +241,7 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
     };
 
     // OSC B hears OSC A's output of the previous sample; OSC C and OSC A hear OSC B's of this one.
-    if (runs[1].on && (readsNeighbour (prepared.osc[1].mode1) || readsNeighbour (prepared.osc[1].mode2)))
+    if (sourcesRenderSampleBySample (prepared))
     {
         // B and A hear each other: every sample in wiring order.
         for (int j = 0; j < count; ++j)
@@ -257,7 +266,20 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
                       subPitchRatio, out[subChannel].sink());
     else
         silence (subChannel);
-    if (noise.enabled)
+    if (noise.enabled && ahead != nullptr)
+    {
+        // Already rendered, and the voice's noise state already moved on: only the pan is left.
+        const SourcePan pan = prepared.noisePan;
+        auto& into = out[noiseChannel];
+        for (int j = 0; j < count; ++j)
+        {
+            const float m = ahead->sampleOf (noiseAheadLane, j);
+            into.left[(size_t) j] = m * pan.left;
+            into.right[(size_t) j] = m * pan.right;
+            into.mono[(size_t) j] = m;
+        }
+    }
+    else if (noise.enabled)
         renderNoiseRun (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
                         voicePitches, count, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,
                         noiseTransposeRatio, out[noiseChannel].sink());

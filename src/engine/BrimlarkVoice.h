@@ -4,6 +4,7 @@
 
 #include "engine/EngineModes.h"
 #include "engine/MainOscState.h"
+#include "engine/NoiseLanes.h"
 #include "engine/NoiseOscState.h"
 #include "engine/PreparedOscillator.h"
 #include "engine/StereoMultiFilter.h"
@@ -177,6 +178,10 @@ public:
     // Each oscillator's lone-copy phases worked out ahead by whoever renders the voice, or null: a
     // run uses them only when they were made for it.
     std::array<const LonePhaseRun*, kNumMainOscs> lonePhases {};
+    // The next run's noise, rendered ahead with other voices' in lane noiseAheadLane, or null: set
+    // just before the run, for exactly its samples, and taken by it.
+    const NoiseLanes* noiseAhead = nullptr;
+    int noiseAheadLane = 0;
 
 private:
     // One oscillator's settings for a run of samples: the fused kernel's job with everything but
@@ -277,6 +282,9 @@ PreparedSources prepareSources (const std::array<MainOscState, kNumMainOscs>& os
 
 // Whether a warp mode's modulator is the neighbour oscillator (X-FM, X-PHASE, X-AMP, X-RING).
 bool readsNeighbour (int warpMode) noexcept;
+
+// Whether OSC B hears OSC A, which makes a voice render all its sources sample by sample.
+bool sourcesRenderSampleBySample (const PreparedSources& prepared) noexcept;
 
 // Whether a warp mode hears a modulator at all (the neighbour modes, TEX-FM and SUB-FM); the
 // others ignore it.

@@ -2,6 +2,7 @@
 // the colouring of the looped noises.
 #include "engine/NoiseOscillator.h"
 
+#include "engine/NoiseFormulas.h"
 #include "engine/OscillatorMath.h"
 
 #include <cmath>
@@ -86,6 +87,11 @@ float readNoise (const NoiseSampleData& data, float position) noexcept
     return readAt (data, position);
 }
 
+float wrapNoisePosition (float position) noexcept
+{
+    return wrapPositive (position);
+}
+
 float oneShotFade (float position) noexcept
 {
     if (! (position > kOneShotFadeStart))
@@ -95,60 +101,10 @@ float oneShotFade (float position) noexcept
 
 namespace
 {
-// The colourings one type at a time, shared by colourNoise and the looped run.
-enum class Colour
-{
-    none,
-    whiteMix,
-    pink,
-    brown
-};
-
-constexpr Colour colourOf (int type) noexcept
-{
-    switch (type)
-    {
-        case 1:
-            return Colour::whiteMix; // "White Nse"
-        case 2:                      // "Pink Nse", "Tape Hiss", "Air Breath"
-        case 5:
-        case 7:
-            return Colour::pink;
-        case 3:
-            return Colour::brown; // "Brown Nse"
-        default:
-            return Colour::none;
-    }
-}
-
-template <Colour kind>
-[[gnu::always_inline]] inline float colour (float s, float white, float& pink0, float& pink1, float& pink2,
-                                            float& brown) noexcept
-{
-    if constexpr (kind == Colour::whiteMix)
-        return 0.82f * s + 0.18f * white;
-    else if constexpr (kind == Colour::pink)
-    {
-        // A three-pole economy pink filter.
-        pink0 = 0.99765f * pink0 + 0.099046f * white;
-        pink1 = 0.963f * pink1 + 0.2965164f * white;
-        pink2 = 0.57f * pink2 + 1.0526913f * white;
-        return 0.85f * s + 0.03f * (pink0 + pink1 + pink2 + 0.1848f * white);
-    }
-    else if constexpr (kind == Colour::brown)
-    {
-        // A leaky, bounded random walk.
-        brown = clampOr ((0.04f * white + brown) * 0.985f, -1.0f, 1.0f, 0.0f);
-        return 0.86f * s + 0.14f * brown;
-    }
-    else
-        return s;
-}
-
 // The looped noise over a run that starts unfinished. The state lives in locals through the
 // run: kept behind the run's references, every store to the output would count as a change
 // to it and reload it. The random values come in batches of the same numbers.
-template <Colour kind>
+template <NoiseColour kind>
 void renderLoopedRun (const NoiseOscState& noise, const NoiseSampleData& data, NoiseRunState run,
                       const float* voicePitches, int count, float level, float tuneMod, float sampleRate, SourcePan pan,
                       SemitoneRatioMemo& transposeRatio, SourceRunOut out) noexcept
@@ -166,7 +122,7 @@ void renderLoopedRun (const NoiseOscState& noise, const NoiseSampleData& data, N
     {
         const int n = count - start < kBatch ? count - start : kBatch;
         std::array<float, kBatch> draws;
-        if constexpr (kind != Colour::none)
+        if constexpr (kind != NoiseColour::none)
             nextFloats (run.random, draws.data(), n);
         for (int j = start; j < start + n; ++j)
         {
@@ -177,10 +133,10 @@ void renderLoopedRun (const NoiseOscState& noise, const NoiseSampleData& data, N
             }
             float s = readAt (data, position);
             position = wrapPositive (position + step);
-            if constexpr (kind != Colour::none)
+            if constexpr (kind != NoiseColour::none)
             {
                 const float white = 2.0f * draws[(size_t) (j - start)] - 1.0f;
-                s = colour<kind> (s, white, pink0, pink1, pink2, brown);
+                s = colourNoiseSample<kind> (s, white, pink0, pink1, pink2, brown);
             }
             const float m = kNoiseOutputScale * s * level;
             left[j] = m * pan.left;
@@ -188,7 +144,7 @@ void renderLoopedRun (const NoiseOscState& noise, const NoiseSampleData& data, N
             mono[j] = m;
         }
         // The uncoloured types still draw one value a sample.
-        if constexpr (kind == Colour::none)
+        if constexpr (kind == NoiseColour::none)
             skipFloats (run.random, n);
     }
     run.position = position;
@@ -197,7 +153,7 @@ void renderLoopedRun (const NoiseOscState& noise, const NoiseSampleData& data, N
 }
 } // namespace
 
-void nextFloats (juce::Random& random, float* out, int count) noexcept
+void nextFloats (juce::Random& random, float* out, int count, int stride) noexcept
 {
     // juce::Random's generator: seed' = (seed * a + 11) mod 2^48, each value the seed's bits 16-47.
     // Four seeds ahead are each one multiply and add away from the current one, so a batch does
@@ -217,19 +173,24 @@ void nextFloats (juce::Random& random, float* out, int count) noexcept
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
-        out[j] = toFloat ((seed * a1 + c1) & mask);
-        out[j + 1] = toFloat ((seed * a2 + c2) & mask);
-        out[j + 2] = toFloat ((seed * a3 + c3) & mask);
+        out[j * stride] = toFloat ((seed * a1 + c1) & mask);
+        out[(j + 1) * stride] = toFloat ((seed * a2 + c2) & mask);
+        out[(j + 2) * stride] = toFloat ((seed * a3 + c3) & mask);
         seed = (seed * a4 + c4) & mask;
-        out[j + 3] = toFloat (seed);
+        out[(j + 3) * stride] = toFloat (seed);
     }
     for (; j < count; ++j)
     {
         seed = (seed * a1 + c1) & mask;
-        out[j] = toFloat (seed);
+        out[j * stride] = toFloat (seed);
     }
     if (count > 0)
         random.setSeed ((juce::int64) seed);
+}
+
+void nextFloats (juce::Random& random, float* out, int count) noexcept
+{
+    nextFloats (random, out, count, 1);
 }
 
 void skipFloats (juce::Random& random, int count) noexcept
@@ -251,15 +212,15 @@ void skipFloats (juce::Random& random, int count) noexcept
 
 float colourNoise (int type, float s, float white, std::array<float, 3>& pink, float& brown) noexcept
 {
-    switch (colourOf (type))
+    switch (noiseColourOf (type))
     {
-        case Colour::whiteMix:
-            return colour<Colour::whiteMix> (s, white, pink[0], pink[1], pink[2], brown);
-        case Colour::pink:
-            return colour<Colour::pink> (s, white, pink[0], pink[1], pink[2], brown);
-        case Colour::brown:
-            return colour<Colour::brown> (s, white, pink[0], pink[1], pink[2], brown);
-        case Colour::none:
+        case NoiseColour::whiteMix:
+            return colourNoiseSample<NoiseColour::whiteMix> (s, white, pink[0], pink[1], pink[2], brown);
+        case NoiseColour::pink:
+            return colourNoiseSample<NoiseColour::pink> (s, white, pink[0], pink[1], pink[2], brown);
+        case NoiseColour::brown:
+            return colourNoiseSample<NoiseColour::brown> (s, white, pink[0], pink[1], pink[2], brown);
+        case NoiseColour::none:
             break;
     }
     return s;
@@ -307,20 +268,20 @@ void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, Nois
 
     if (! noise.oneShot)
     {
-        switch (colourOf (noise.type))
+        switch (noiseColourOf (noise.type))
         {
-            case Colour::whiteMix:
-                return renderLoopedRun<Colour::whiteMix> (noise, data, run, voicePitches, count, level, tuneMod,
-                                                          sampleRate, pan, transposeRatio, out);
-            case Colour::pink:
-                return renderLoopedRun<Colour::pink> (noise, data, run, voicePitches, count, level, tuneMod, sampleRate,
-                                                      pan, transposeRatio, out);
-            case Colour::brown:
-                return renderLoopedRun<Colour::brown> (noise, data, run, voicePitches, count, level, tuneMod,
-                                                       sampleRate, pan, transposeRatio, out);
-            case Colour::none:
-                return renderLoopedRun<Colour::none> (noise, data, run, voicePitches, count, level, tuneMod, sampleRate,
-                                                      pan, transposeRatio, out);
+            case NoiseColour::whiteMix:
+                return renderLoopedRun<NoiseColour::whiteMix> (noise, data, run, voicePitches, count, level, tuneMod,
+                                                               sampleRate, pan, transposeRatio, out);
+            case NoiseColour::pink:
+                return renderLoopedRun<NoiseColour::pink> (noise, data, run, voicePitches, count, level, tuneMod,
+                                                           sampleRate, pan, transposeRatio, out);
+            case NoiseColour::brown:
+                return renderLoopedRun<NoiseColour::brown> (noise, data, run, voicePitches, count, level, tuneMod,
+                                                            sampleRate, pan, transposeRatio, out);
+            case NoiseColour::none:
+                return renderLoopedRun<NoiseColour::none> (noise, data, run, voicePitches, count, level, tuneMod,
+                                                           sampleRate, pan, transposeRatio, out);
         }
     }
 

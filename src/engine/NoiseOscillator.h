@@ -43,12 +43,18 @@ float noiseStep (float transposeSemis, float sampleRate, SemitoneRatioMemo& tran
 // Linear read of the recording at `position` (its fractional part).
 float readNoise (const NoiseSampleData& data, float position) noexcept;
 
+// A looped read position one step on, back into 0..1.
+float wrapNoisePosition (float position) noexcept;
+
 // Fade-out of a one-shot over the last 4 % of the recording.
 float oneShotFade (float position) noexcept;
 
 // Fills out[0..count) with the values count calls of random.nextFloat() would give, and leaves
 // random where those calls would.
 void nextFloats (juce::Random& random, float* out, int count) noexcept;
+
+// The same into out[0], out[stride], out[2 * stride] ...
+void nextFloats (juce::Random& random, float* out, int count, int stride) noexcept;
 
 // Moves random on as count calls of random.nextFloat() would.
 void skipFloats (juce::Random& random, int count) noexcept;

@@ -323,6 +323,8 @@ private:
     // The phases of every lone oscillator copy (one copy, no warp stage) of the voices that render
     // this run at a held pitch, worked out side by side before the voices render one by one.
     void workOutLonePhases (int factor, float sampleRate, float bend);
+    // The looped noise of the voices that render this run whole at a held pitch, side by side.
+    void workOutNoiseLanes (int factor, float sampleRate, float bend);
     // Every sounding voice for the run's samples into stepSums; solo and routing come from the
     // control step's channel plans.
     // Factor 2 or 4 renders the voices at that multiple of the host rate (HQ), `Capacity` then
@@ -416,6 +418,7 @@ private:
     std::array<std::array<float, kMaxVoiceRun>, kNumVoices> stepEnvelopeLevels {};
     std::array<int, kNumVoices> stepRenderedSamples {};
     std::array<std::array<LonePhaseRun, kNumVoices>, kNumMainOscs> lonePhaseRuns {};
+    NoiseLanes noiseLanes {};
     // Each voice's input to filter 1 and filter 2 over a run; a filter that is on takes them all at
     // once, in place, after every voice has rendered its sources. A filter that is off passes its
     // input on as each voice renders, through the first voice's slot.

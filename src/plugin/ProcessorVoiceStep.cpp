@@ -4,6 +4,7 @@
 #include "plugin/BrimlarkAudioProcessor.h"
 
 #include "engine/FilterPostStage.h"
+#include "engine/NoiseOscillator.h"
 #include "engine/OutputStage.h"
 #include "engine/VoiceFilterBank.h"
 
@@ -13,6 +14,7 @@ namespace
 {
 constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
 static_assert (kMaxVoiceRun <= kMaxSourceRun, "a voice renders a whole run's sources at once");
+static_assert (kMaxVoiceRun <= kMaxNoiseLaneRun, "the noise lanes take a whole run at once");
 
 // Whether a source routed to `dest` feeds voice filter 1, and filter 2.
 bool feedsFilter1 (int dest) noexcept { return dest == (int) RouteDest::Filter1 || dest == (int) RouteDest::Filter1And2; }
@@ -104,8 +106,7 @@ void BrimlarkAudioProcessor::workOutLonePhases (int factor, float sampleRate, fl
 {
     const auto& prepared = *renderPrepared;
     // OSC B hearing OSC A renders every source sample by sample, with no runs to work out.
-    const auto& b = prepared.osc[1];
-    if (b.enabled && b.layout != nullptr && (readsNeighbour (b.mode1) || readsNeighbour (b.mode2)))
+    if (sourcesRenderSampleBySample (prepared))
         return;
     for (size_t o = 0; o < (size_t) kNumMainOscs; ++o)
     {
@@ -134,6 +135,72 @@ void BrimlarkAudioProcessor::workOutLonePhases (int factor, float sampleRate, fl
     }
 }
 
+void BrimlarkAudioProcessor::workOutNoiseLanes (int factor, float sampleRate, float bend)
+{
+    // One-shots stop inside runs, and OSC B hearing OSC A renders every source sample by sample.
+    const auto& prepared = *renderPrepared;
+    if (! noise.enabled || noise.oneShot || sourcesRenderSampleBySample (prepared))
+        return;
+    // Only the voices that render the whole run at a held pitch; the rest render their own.
+    int longest = 0;
+    for (const int rendered : stepRenderedSamples)
+        longest = rendered > longest ? rendered : longest;
+    if (longest == 0)
+        return;
+    auto& lanes = noiseLanes;
+    std::array<BrimlarkVoice*, NoiseLanes::kMaxVoices> laneVoices;
+    int numLanes = 0;
+    for (size_t v = 0; v < (size_t) kNumVoices && numLanes < NoiseLanes::kMaxVoices; ++v)
+    {
+        auto& voice = (*renderVoices)[v];
+        if (stepRenderedSamples[v] != longest || voice.currentPitch != voice.targetPitch
+            || (voice.noiseFinished && ! voice.noiseRestart))
+            continue;
+        laneVoices[(size_t) numLanes++] = &voice;
+    }
+    // A voice alone gains nothing from the lanes.
+    if (numLanes < 2)
+        return;
+
+    lanes.data = &bank.noise (noise.type);
+    lanes.type = noise.type;
+    lanes.voices = numLanes;
+    lanes.count = longest * factor;
+    lanes.level = sourceLevel (noise.level, voiceModulation.sources.noiseLevel);
+    for (int l = 0; l < numLanes; ++l)
+    {
+        auto& voice = *laneVoices[(size_t) l];
+        const auto i = (size_t) l;
+        // What the voice's own run would do first: a note's start picks a new position.
+        if (voice.noiseRestart)
+        {
+            voice.noiseRestart = false;
+            voice.noiseFinished = false;
+            voice.noisePosition = noiseStartPosition (noise, voice.random.nextFloat());
+        }
+        const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
+        lanes.position[i] = voice.noisePosition;
+        lanes.step[i] = noiseStep (noiseTransposeSemis (noise, voiceModulation.sources.noiseTune, heldPitch),
+                                   sampleRate, voice.noiseTransposeRatio);
+        lanes.pink0[i] = voice.pinkState[0];
+        lanes.pink1[i] = voice.pinkState[1];
+        lanes.pink2[i] = voice.pinkState[2];
+        lanes.brown[i] = voice.brownState;
+        lanes.random[i] = &voice.random;
+    }
+    renderNoiseLanes (lanes);
+    for (int l = 0; l < numLanes; ++l)
+    {
+        auto& voice = *laneVoices[(size_t) l];
+        const auto i = (size_t) l;
+        voice.noisePosition = lanes.position[i];
+        voice.pinkState = { lanes.pink0[i], lanes.pink1[i], lanes.pink2[i] };
+        voice.brownState = lanes.brown[i];
+        voice.noiseAhead = &lanes;
+        voice.noiseAheadLane = l;
+    }
+}
+
 template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 {
     // Above the host rate (Factor 2 or 4) envelopes, glide and gains move at the host rate and
@@ -145,7 +212,11 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
     const float sr = (float) currentSampleRate * (float) Factor;
     auto& sums = Factor == 1 ? stepSums : hqSums;
     const float bend = pitchBendSemis (pitchBendValue, global.bendUp, global.bendDown);
+    // Work on sources done for all voices at once.
+    markStage (stageTally, RenderStage::Other);
     workOutLonePhases (Factor, sr, bend);
+    workOutNoiseLanes (Factor, sr, bend);
+    markStage (stageTally, RenderStage::Sources);
     const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
     const auto& plans = channelPlans;
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Brimlark
@@ -695,6 +696,51 @@ TEST_F (BrimlarkVoiceTest, LonePhasesWorkedOutWithTheLoneCopyStepAreRead)
     for (int k = 1; k < kLength; ++k)
         ASSERT_EQ (block[1].at (k).mono, block[1].at (0).mono) << "sample " << k;
     EXPECT_EQ (voice.unisonPhase[0][0], ahead.end);
+}
+
+// Noise rendered ahead in the lanes is the run's noise: its samples are played with the noise pan,
+// the voice's own noise state is not moved again, and the hand-over is used once only.
+TEST_F (BrimlarkVoiceTest, NoiseRenderedAheadIsPlayedOnceWithItsPan)
+{
+    noise.enabled = true;
+    noise.type = 2;
+    noise.pan = -0.4f;
+    const auto prepared = prepareSources (oscs, sub, noise, mod, testBank(), layouts, mixedFrames);
+    voice.triggerNote (57, 0.8f, false, 0.0f, oscs);
+    voice.noiseRestart = false;
+    voice.noisePosition = 0.25f;
+    constexpr int kLength = 24;
+    std::array<float, kMaxSourceRun> pitches;
+    pitches.fill (57.0f);
+
+    auto lanes = std::make_unique<NoiseLanes>();
+    lanes->count = kLength;
+    for (int j = 0; j < kLength; ++j)
+        lanes->mono[(size_t) (j * NoiseLanes::kMaxVoices + 3)] = 0.01f * (float) (j + 1);
+    voice.noiseAhead = lanes.get();
+    voice.noiseAheadLane = 3;
+    const auto seed = voice.random.getSeed();
+
+    SourceRun block;
+    voice.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), kLength, testBank(), kRate, tuningHz,
+                            block);
+    const SourcePan pan = prepared.noisePan;
+    for (int j = 0; j < kLength; ++j)
+    {
+        const float m = 0.01f * (float) (j + 1);
+        ASSERT_EQ (block[4].at (j).mono, m) << "sample " << j;
+        ASSERT_EQ (block[4].at (j).left, m * pan.left) << "sample " << j;
+        ASSERT_EQ (block[4].at (j).right, m * pan.right) << "sample " << j;
+    }
+    EXPECT_EQ (voice.noisePosition, 0.25f);
+    EXPECT_EQ (voice.random.getSeed(), seed);
+    EXPECT_EQ (voice.noiseAhead, nullptr);
+
+    // The next run renders its own noise.
+    voice.renderSourceStep (oscs, sub, noise, mod, prepared, pitches.data(), kLength, testBank(), kRate, tuningHz,
+                            block);
+    EXPECT_NE (voice.noisePosition, 0.25f);
+    EXPECT_NE (block[4].at (0).mono, 0.01f);
 }
 
 } // namespace

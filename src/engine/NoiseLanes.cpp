@@ -1,0 +1,56 @@
+// The noise lanes: the white values each voice draws, then the sample loop a vector of voices at a
+// time, four voices to a vector here, eight in the AVX2 build and sixteen in the AVX-512 one.
+#include "engine/NoiseLanes.h"
+
+#include "engine/CpuFeatures.h"
+#include "engine/NoiseFormulas.h"
+
+namespace Brimlark
+{
+
+// In NoiseLanesAvx2.cpp and NoiseLanesAvx512.cpp.
+void renderNoiseLanesEight (NoiseLanes& lanes) noexcept;
+void renderNoiseLanesSixteen (NoiseLanes& lanes) noexcept;
+
+void renderNoiseLanesWithWidth (NoiseLanes& lanes, int width) noexcept
+{
+    lanes.voices = lanes.voices < NoiseLanes::kMaxVoices ? lanes.voices : NoiseLanes::kMaxVoices;
+    lanes.count = lanes.count < kMaxNoiseLaneRun ? lanes.count : kMaxNoiseLaneRun;
+    if (lanes.voices <= 0 || lanes.count <= 0 || lanes.data == nullptr)
+        return;
+    width = width >= 16 && processorHasAvx512() ? 16 : (width >= 8 && processorHasAvx2() ? 8 : 4);
+
+    // Each voice draws its values in turn, as its own run would; the uncoloured types skip theirs.
+    const bool draws = noiseColourOf (lanes.type) != NoiseColour::none;
+    for (int v = 0; v < lanes.voices; ++v)
+    {
+        if (draws)
+            nextFloats (*lanes.random[(size_t) v], lanes.draws.data() + v, lanes.count, NoiseLanes::kMaxVoices);
+        else
+            skipFloats (*lanes.random[(size_t) v], lanes.count);
+    }
+    // Lanes past the last voice read mid-recording and stand still, so they never leave the usual case.
+    const int padded = (lanes.voices + width - 1) / width * width;
+    for (int v = lanes.voices; v < padded; ++v)
+    {
+        const auto l = (size_t) v;
+        lanes.position[l] = 0.5f;
+        lanes.step[l] = lanes.pink0[l] = lanes.pink1[l] = lanes.pink2[l] = lanes.brown[l] = 0.0f;
+        for (int j = 0; draws && j < lanes.count; ++j)
+            lanes.draws[(size_t) (j * NoiseLanes::kMaxVoices + v)] = 0.5f;
+    }
+
+    if (width == 16)
+        renderNoiseLanesSixteen (lanes);
+    else if (width == 8)
+        renderNoiseLanesEight (lanes);
+    else
+        noise_lanes::run<Float4> (lanes);
+}
+
+void renderNoiseLanes (NoiseLanes& lanes) noexcept
+{
+    renderNoiseLanesWithWidth (lanes, lanes.voices > 8 ? 16 : 8);
+}
+
+} // namespace Brimlark
