@@ -29,21 +29,17 @@ float subShape (int shape, float x) noexcept
     }
 }
 
-// In SubOscillatorAvx2.cpp.
-void subSineShapesEight (bool saturated, const float* phases, float* shapes) noexcept;
+// In SubOscillatorAvx2.cpp: the phases come in registers, four and four.
+void subSineShapesEight (bool saturated, __m128 firstPhases, __m128 lastPhases, float* shapes) noexcept;
 
 namespace
 {
 constexpr int kSubRunChunk = 8;
 
-// subShape for n phases; the sine shapes eight at a time where the processor has AVX2, then four
-// at a time, with the same results lane by lane.
+// subShape for n phases; the sine shapes four at a time, with the same results lane by lane.
 void subShapes (int shape, const float* phases, float* shapes, int n) noexcept
 {
     int j = 0;
-    if ((shape == 0 || shape == 1) && n >= 8 && processorHasAvx2())
-        for (; j + 8 <= n; j += 8)
-            subSineShapesEight (shape == 1, phases + j, shapes + j);
     if (shape == 0 || shape == 1)
         for (; j + 4 <= n; j += 4)
         {
@@ -108,21 +104,39 @@ void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePi
     const float level = sourceLevel (sub.level, levelMod);
     // The phase step follows the pitch; it is worked out again only when the pitch moves.
     float stepPitch = 0.0f, increment = 0.0f;
+    const auto nextPhase = [&] (int j)
+    {
+        if (j == 0 || voicePitches[j] != stepPitch)
+        {
+            stepPitch = voicePitches[j];
+            increment = subIncrement (sub, stepPitch, tuningHz, sampleRate, pitchRatio);
+        }
+        subPhase = advancePhase (subPhase, increment);
+        return subPhase;
+    };
+    // Eight sine phases go to the AVX2 shapes in registers: stored one by one and read back as one
+    // wide load, the load would wait for all eight stores to leave.
+    const bool sineEights = (sub.shape == 0 || sub.shape == 1) && processorHasAvx2();
     for (int start = 0; start < count; start += kSubRunChunk)
     {
         const int n = count - start < kSubRunChunk ? count - start : kSubRunChunk;
-        alignas (16) float phases[kSubRunChunk], shapes[kSubRunChunk];
-        for (int j = 0; j < n; ++j)
+        alignas (32) float shapes[kSubRunChunk];
+        if (n == kSubRunChunk && sineEights)
         {
-            if (start + j == 0 || voicePitches[start + j] != stepPitch)
-            {
-                stepPitch = voicePitches[start + j];
-                increment = subIncrement (sub, stepPitch, tuningHz, sampleRate, pitchRatio);
-            }
-            subPhase = advancePhase (subPhase, increment);
-            phases[j] = subPhase;
+            float p[kSubRunChunk];
+#pragma GCC unroll 8
+            for (int j = 0; j < kSubRunChunk; ++j)
+                p[j] = nextPhase (start + j);
+            subSineShapesEight (sub.shape == 1, _mm_setr_ps (p[0], p[1], p[2], p[3]),
+                                _mm_setr_ps (p[4], p[5], p[6], p[7]), shapes);
         }
-        subShapes (sub.shape, phases, shapes, n);
+        else
+        {
+            alignas (16) float phases[kSubRunChunk];
+            for (int j = 0; j < n; ++j)
+                phases[j] = nextPhase (start + j);
+            subShapes (sub.shape, phases, shapes, n);
+        }
         for (int j = 0; j < n; ++j)
         {
             const float mono = kSubOutputScale * shapes[j] * level;

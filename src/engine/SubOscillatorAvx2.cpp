@@ -10,10 +10,10 @@
 namespace Brimlark
 {
 
-void subSineShapesEight (bool saturated, const float* phases, float* shapes) noexcept
+void subSineShapesEight (bool saturated, __m128 firstPhases, __m128 lastPhases, float* shapes) noexcept
 {
     constexpr float twoPi = 6.28318530717959f; // as kTwoPi, whose header is not built for AVX2
-    Float8 s = fastSin (twoPi * loadLanes<Float8> (phases));
+    Float8 s = fastSin (twoPi * (Float8) _mm256_set_m128 (lastPhases, firstPhases));
     if (saturated)
         s = 0.9f * fastTanh (1.65f * s);
     storeLanes (shapes, s);
