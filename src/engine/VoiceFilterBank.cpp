@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Brimlark
 {
@@ -70,6 +71,9 @@ void runGroup (const PendingVoice* voices, int numVoices, int width) noexcept
     g.sign = voices[0].setup.sign;
     g.lineMask = kLineMask;
     g.lineBase = voices[0].job->filter->combL.data();
+    // The voices share their modulation, so mostly their fat/morph value: its saturation
+    // normaliser is worked out once for each value in a row.
+    float normalisedFm = std::numeric_limits<float>::quiet_NaN(), satQ = 0.0f, satNorm = 0.0f;
     for (int v = 0; v < width; ++v)
     {
         // Padding lanes repeat the first voice.
@@ -90,9 +94,14 @@ void runGroup (const PendingVoice* voices, int numVoices, int width) noexcept
         setPair (g.a2, v, s.a2);
         setPair (g.a3, v, s.a3);
         setPair (g.makeup, v, s.makeup);
-        const float q = voice_filter::saturationSlope (s.fm);
-        setPair (g.satQ, v, q);
-        setPair (g.satNorm, v, fastTanh (q));
+        if (! (s.fm == normalisedFm))
+        {
+            normalisedFm = s.fm;
+            satQ = voice_filter::saturationSlope (s.fm);
+            satNorm = fastTanh (satQ);
+        }
+        setPair (g.satQ, v, satQ);
+        setPair (g.satNorm, v, satNorm);
         g.s1[2 * v] = f.s1L, g.s1[2 * v + 1] = f.s1R;
         g.s2[2 * v] = f.s2L, g.s2[2 * v + 1] = f.s2R;
         g.t1[2 * v] = f.t1L, g.t1[2 * v + 1] = f.t1R;
