@@ -6,6 +6,8 @@
 #include "engine/NoiseOscillator.h"
 #include "engine/SimdFloat.h"
 
+#include <type_traits>
+
 namespace Brimlark
 {
 
@@ -35,6 +37,25 @@ constexpr NoiseColour noiseColourOf (int type) noexcept
         default:
             return NoiseColour::none;
     }
+}
+
+// Calls f with the colouring of noise type `type` as a compile-time constant
+// (std::integral_constant<NoiseColour, ...>), so each colouring gets a loop of its own.
+template <typename F> BRIMLARK_SIMD decltype (auto) withNoiseColour (int type, F&& f)
+{
+    using std::integral_constant;
+    switch (noiseColourOf (type))
+    {
+        case NoiseColour::whiteMix:
+            return f (integral_constant<NoiseColour, NoiseColour::whiteMix> {});
+        case NoiseColour::pink:
+            return f (integral_constant<NoiseColour, NoiseColour::pink> {});
+        case NoiseColour::brown:
+            return f (integral_constant<NoiseColour, NoiseColour::brown> {});
+        case NoiseColour::none:
+            break;
+    }
+    return f (integral_constant<NoiseColour, NoiseColour::none> {});
 }
 
 // The sample s coloured with the white value (-1..1), moving the colouring's state.
@@ -135,22 +156,12 @@ template <NoiseColour kind, typename V> void runGroup (NoiseLanes& lanes, int fi
 template <typename V> void run (NoiseLanes& lanes) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
-    for (int first = 0; first < lanes.voices; first += width)
-        switch (noiseColourOf (lanes.type))
-        {
-            case NoiseColour::whiteMix:
-                runGroup<NoiseColour::whiteMix, V> (lanes, first);
-                break;
-            case NoiseColour::pink:
-                runGroup<NoiseColour::pink, V> (lanes, first);
-                break;
-            case NoiseColour::brown:
-                runGroup<NoiseColour::brown, V> (lanes, first);
-                break;
-            case NoiseColour::none:
-                runGroup<NoiseColour::none, V> (lanes, first);
-                break;
-        }
+    withNoiseColour (lanes.type,
+                     [&lanes] (auto kind)
+                     {
+                         for (int first = 0; first < lanes.voices; first += width)
+                             runGroup<decltype (kind)::value, V> (lanes, first);
+                     });
 }
 } // namespace noise_lanes
 

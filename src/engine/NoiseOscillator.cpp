@@ -212,18 +212,9 @@ void skipFloats (juce::Random& random, int count) noexcept
 
 float colourNoise (int type, float s, float white, std::array<float, 3>& pink, float& brown) noexcept
 {
-    switch (noiseColourOf (type))
-    {
-        case NoiseColour::whiteMix:
-            return colourNoiseSample<NoiseColour::whiteMix> (s, white, pink[0], pink[1], pink[2], brown);
-        case NoiseColour::pink:
-            return colourNoiseSample<NoiseColour::pink> (s, white, pink[0], pink[1], pink[2], brown);
-        case NoiseColour::brown:
-            return colourNoiseSample<NoiseColour::brown> (s, white, pink[0], pink[1], pink[2], brown);
-        case NoiseColour::none:
-            break;
-    }
-    return s;
+    return withNoiseColour (
+        type, [&] (auto kind)
+        { return colourNoiseSample<decltype (kind)::value> (s, white, pink[0], pink[1], pink[2], brown); });
 }
 
 SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
@@ -268,21 +259,13 @@ void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, Nois
 
     if (! noise.oneShot)
     {
-        switch (noiseColourOf (noise.type))
-        {
-            case NoiseColour::whiteMix:
-                return renderLoopedRun<NoiseColour::whiteMix> (noise, data, run, voicePitches, count, level, tuneMod,
-                                                               sampleRate, pan, transposeRatio, out);
-            case NoiseColour::pink:
-                return renderLoopedRun<NoiseColour::pink> (noise, data, run, voicePitches, count, level, tuneMod,
-                                                           sampleRate, pan, transposeRatio, out);
-            case NoiseColour::brown:
-                return renderLoopedRun<NoiseColour::brown> (noise, data, run, voicePitches, count, level, tuneMod,
-                                                            sampleRate, pan, transposeRatio, out);
-            case NoiseColour::none:
-                return renderLoopedRun<NoiseColour::none> (noise, data, run, voicePitches, count, level, tuneMod,
-                                                           sampleRate, pan, transposeRatio, out);
-        }
+        return withNoiseColour (noise.type,
+                                [&] (auto kind)
+                                {
+                                    renderLoopedRun<decltype (kind)::value> (noise, data, run, voicePitches, count,
+                                                                             level, tuneMod, sampleRate, pan,
+                                                                             transposeRatio, out);
+                                });
     }
 
     // A one-shot: no random values; silent from the sample after it finishes.
