@@ -26,6 +26,15 @@ float noiseStartPosition (const NoiseOscState& noise, float r) noexcept
     return wrapPhase (noise.randPhase * r + noise.phase);
 }
 
+void takeNoiseRestart (const NoiseOscState& noise, NoiseRunState run) noexcept
+{
+    if (! run.restart)
+        return;
+    run.restart = false;
+    run.finished = false;
+    run.position = noiseStartPosition (noise, run.random.nextFloat());
+}
+
 float noiseTransposeSemis (const NoiseOscState& noise, float tuneMod, float voicePitch) noexcept
 {
     const float q = noise.pitch + tuneMod;
@@ -244,12 +253,7 @@ void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, Nois
     const NoiseSampleData& data = bank.noise (clampNoiseType (noise.type));
     const float level = sourceLevel (noise.level, levelMod);
     // Only a note's start asks for a restart, so only the first sample of a run can take it.
-    if (run.restart)
-    {
-        run.restart = false;
-        run.finished = false;
-        run.position = noiseStartPosition (noise, run.random.nextFloat());
-    }
+    takeNoiseRestart (noise, run);
     if (run.finished)
     {
         for (int j = 0; j < count; ++j)

@@ -32,6 +32,10 @@ struct NoiseRunState
 // Start position after a restart, from the random draw r (0-1).
 float noiseStartPosition (const NoiseOscState& noise, float r) noexcept;
 
+// A restart asked for by a note's start: a new start position (one random draw) and unfinished.
+// A run takes it before its first sample.
+void takeNoiseRestart (const NoiseOscState& noise, NoiseRunState run) noexcept;
+
 // Transposition in semitones: pitch knob plus its modulation (+-24), fine, key tracking around
 // note 60; the total is held to +-36.
 float noiseTransposeSemis (const NoiseOscState& noise, float tuneMod, float voicePitch) noexcept;

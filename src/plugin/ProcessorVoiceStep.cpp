@@ -171,13 +171,9 @@ void BrimlarkAudioProcessor::workOutNoiseLanes (int factor, float sampleRate, fl
     {
         auto& voice = *laneVoices[(size_t) l];
         const auto i = (size_t) l;
-        // What the voice's own run would do first: a note's start picks a new position.
-        if (voice.noiseRestart)
-        {
-            voice.noiseRestart = false;
-            voice.noiseFinished = false;
-            voice.noisePosition = noiseStartPosition (noise, voice.random.nextFloat());
-        }
+        // What the voice's own run would do first.
+        takeNoiseRestart (noise, { voice.noisePosition, voice.noiseRestart, voice.noiseFinished, voice.pinkState,
+                                   voice.brownState, voice.random });
         const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
         lanes.position[i] = voice.noisePosition;
         lanes.step[i] = noiseStep (noiseTransposeSemis (noise, voiceModulation.sources.noiseTune, heldPitch),
