@@ -79,13 +79,16 @@ struct VoiceEngineModulation
     std::array<Filter, kNumFilters> filters {};
 };
 
-// One voice run's per-sample sums, filled voice after voice.
+// One voice run's per-sample sums, filled voice after voice. Each row starts a cache line: a vector
+// add into a row that straddled two lines stalled every voice.
 struct VoiceStepSums
 {
-    std::array<MixBuses, kMaxVoiceRun> buses {};
-    std::array<StereoPair, kMaxVoiceRun> filter1 {}, filter2 {};
-    std::array<RouteWeights, kMaxVoiceRun> weights1 {}, weights2 {};
-    std::array<std::array<StereoPair, kMaxVoiceRun>, kNumSourceChannels> sources {}; // channel by channel
+    alignas (64) std::array<MixBuses, kMaxVoiceRun> buses {};
+    alignas (64) std::array<StereoPair, kMaxVoiceRun> filter1 {};
+    alignas (64) std::array<StereoPair, kMaxVoiceRun> filter2 {};
+    alignas (64) std::array<RouteWeights, kMaxVoiceRun> weights1 {};
+    alignas (64) std::array<RouteWeights, kMaxVoiceRun> weights2 {};
+    alignas (64) std::array<std::array<StereoPair, kMaxVoiceRun>, kNumSourceChannels> sources {}; // channel by channel
 
     // Zeroes the first `numSamples` of the bus sums, the filter sums and weights marked, and the
     // meter sums of the channels in the mask `channels`.
