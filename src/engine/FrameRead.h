@@ -65,42 +65,6 @@ BRIMLARK_SIMD void readSamplePair (const float* base, Int8 index, Float8& first,
     second = gatherLanes (base, (index + 1) & (Length - 1));
 }
 #endif
-#ifdef __AVX512F__
-// Sixteen lanes read each pair as one 64-bit element of two eight-lane gathers, where no lane wraps.
-template <int Length>
-BRIMLARK_SIMD void readSamplePair (const float* base, Int16 index, Float16& first, Float16& second) noexcept
-{
-    if (! allLanes (index != Length - 1))
-    {
-        first = gatherLanes (base, index);
-        second = gatherLanes (base, (index + 1) & (Length - 1));
-        return;
-    }
-    // Each pair is one 64-bit load at an index taken out of the vector two at a time; then the firsts
-    // and the seconds are picked out. On the processors measured this beats two 64-bit gathers.
-    const auto pairsAt = [base](__m128i quarter) __attribute__ ((always_inline))
-    {
-        const auto low = (unsigned long long) _mm_cvtsi128_si64 (quarter);
-        const auto high = (unsigned long long) _mm_extract_epi64 (quarter, 1);
-        const __m128d a = _mm_loadh_pd (_mm_load_sd ((const double*) (base + (unsigned) low)),
-                                        (const double*) (base + (unsigned) (low >> 32)));
-        const __m128d b = _mm_loadh_pd (_mm_load_sd ((const double*) (base + (unsigned) high)),
-                                        (const double*) (base + (unsigned) (high >> 32)));
-        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (a), b, 1);
-    };
-    const __m512i all = (__m512i) index;
-    const __m256d q0 = pairsAt (_mm512_castsi512_si128 (all));
-    const __m256d q1 = pairsAt (_mm512_extracti32x4_epi32 (all, 1));
-    const __m256d q2 = pairsAt (_mm512_extracti32x4_epi32 (all, 2));
-    const __m256d q3 = pairsAt (_mm512_extracti32x4_epi32 (all, 3));
-    const __m512 low = (__m512) _mm512_insertf64x4 (_mm512_castpd256_pd512 (q0), q1, 1);
-    const __m512 high = (__m512) _mm512_insertf64x4 (_mm512_castpd256_pd512 (q2), q3, 1);
-    const __m512i firsts = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i seconds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-    first = (Float16) _mm512_permutex2var_ps (low, firsts, high);
-    second = (Float16) _mm512_permutex2var_ps (low, seconds, high);
-}
-#endif
 
 // The bilinear read of WavetableBank::sample at a spot of a frame pair: the same operations in the
 // same order, so every lane rounds as the one-copy read does.

@@ -61,6 +61,13 @@ BRIMLARK_SIMD Float8 gatherLanes (const float* base, Int8 index) noexcept
 {
     return (Float8) _mm256_i32gather_ps (base, (__m256i) index, 4);
 }
+// gatherAdjacentPairs for eight lanes: two 32-bit gathers, which on the processors measured ran no
+// slower than 64-bit pair gathers and the shuffles that sort their halves.
+BRIMLARK_SIMD void gatherAdjacentPairs (const float* base, Int8 index, Float8& first, Float8& second) noexcept
+{
+    first = gatherLanes (base, index);
+    second = gatherLanes (base, index + 1);
+}
 BRIMLARK_SIMD float sumOfLanes (Float8 v) noexcept
 {
     return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
@@ -117,6 +124,33 @@ BRIMLARK_SIMD Float16 gatherLanes (const float* base, Int16 index) noexcept
 {
     // The masked form starts from zeros (the plain one reads an undefined register).
     return (Float16) _mm512_mask_i32gather_ps (_mm512_setzero_ps(), 0xffff, (__m512i) index, base, 4);
+}
+// gatherAdjacentPairs for sixteen lanes.
+BRIMLARK_SIMD void gatherAdjacentPairs (const float* base, Int16 index, Float16& first, Float16& second) noexcept
+{
+    // Each pair is one 64-bit load at an index taken out of the vector two at a time; then the firsts
+    // and the seconds are picked out. On the processors measured this beats two 64-bit gathers.
+    const auto pairsAt = [base](__m128i quarter) __attribute__ ((always_inline))
+    {
+        const auto low = (unsigned long long) _mm_cvtsi128_si64 (quarter);
+        const auto high = (unsigned long long) _mm_extract_epi64 (quarter, 1);
+        const __m128d a = _mm_loadh_pd (_mm_load_sd ((const double*) (base + (unsigned) low)),
+                                        (const double*) (base + (unsigned) (low >> 32)));
+        const __m128d b = _mm_loadh_pd (_mm_load_sd ((const double*) (base + (unsigned) high)),
+                                        (const double*) (base + (unsigned) (high >> 32)));
+        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (a), b, 1);
+    };
+    const __m512i all = (__m512i) index;
+    const __m256d q0 = pairsAt (_mm512_castsi512_si128 (all));
+    const __m256d q1 = pairsAt (_mm512_extracti32x4_epi32 (all, 1));
+    const __m256d q2 = pairsAt (_mm512_extracti32x4_epi32 (all, 2));
+    const __m256d q3 = pairsAt (_mm512_extracti32x4_epi32 (all, 3));
+    const __m512 low = (__m512) _mm512_insertf64x4 (_mm512_castpd256_pd512 (q0), q1, 1);
+    const __m512 high = (__m512) _mm512_insertf64x4 (_mm512_castpd256_pd512 (q2), q3, 1);
+    const __m512i firsts = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i seconds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    first = (Float16) _mm512_permutex2var_ps (low, firsts, high);
+    second = (Float16) _mm512_permutex2var_ps (low, seconds, high);
 }
 // The two eight-lane halves added lane by lane, the first step of a sum of sixteen lanes.
 BRIMLARK_SIMD Float8 halvesAdded (Float16 v) noexcept

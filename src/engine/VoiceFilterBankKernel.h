@@ -243,8 +243,16 @@ template <typename V> void runCombLanes (VoiceFilterLanes& g) noexcept
         const V x = finiteOrZero (loadVoices (V {}, g, j));
         const V u = driveLanes (g, x, gain, divisor, driveOn);
 
-        const V newer = gatherLanes (base, ((writeIndex - whole) & mask) + offset);
-        const V older = gatherLanes (base, ((writeIndex - whole - 1) & mask) + offset);
+        // The older tap sits just before the newer one in each line, unless the newer is at its start.
+        const I olderAt = (writeIndex - whole - 1) & mask;
+        V newer, older;
+        if (allLanes (olderAt != mask))
+            gatherAdjacentPairs (base, olderAt + offset, older, newer);
+        else
+        {
+            newer = gatherLanes (base, ((writeIndex - whole) & mask) + offset);
+            older = gatherLanes (base, olderAt + offset);
+        }
         // A poisoned line value is dropped rather than fed back forever.
         const V y = finiteOrZero (combTap (newer, older, fraction));
         const V written = combFeedback (y, u, feedback);
