@@ -88,24 +88,36 @@ namespace
 
     float usableSampleRate (float sr) noexcept { return (sr >= 1000.0f && std::isfinite (sr)) ? sr : 44100.0f; }
 
-    void runUnit (FXUnitType type, float& l, float& r, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
-                  float bpm) noexcept
+    UnitRunFunction unitRunFunction (FXUnitType type) noexcept
     {
         switch (type)
         {
-            case FXUnitType::Ensemble3D: processEnsemble3D (l, r, p, s, sr); break;
-            case FXUnitType::Distortion: processDistortion (l, r, p, s, sr); break;
-            case FXUnitType::Flanger: processFlanger (l, r, p, s, sr, bpm); break;
-            case FXUnitType::Phaser: processPhaser (l, r, p, s, sr, bpm); break;
-            case FXUnitType::Chorus: processChorus (l, r, p, s, sr); break;
-            case FXUnitType::Delay: processDelay (l, r, p, s, sr, bpm); break;
-            case FXUnitType::Compressor: processCompressor (l, r, p, s, sr); break;
-            case FXUnitType::Reverb: processReverb (l, r, p, s, sr); break;
-            case FXUnitType::Equalizer: processEqualizer (l, r, p, s, sr); break;
-            case FXUnitType::Filter: processFilterUnit (l, r, p, s, sr); break;
-            case FXUnitType::PrismShift: processPrismShift (l, r, p, s, sr, bpm); break;
-            case FXUnitType::StereoImager: processStereoImager (l, r, p, s, sr); break;
+            case FXUnitType::Ensemble3D:
+                return processEnsemble3DRun;
+            case FXUnitType::Distortion:
+                return processDistortionRun;
+            case FXUnitType::Flanger:
+                return processFlangerRun;
+            case FXUnitType::Phaser:
+                return processPhaserRun;
+            case FXUnitType::Chorus:
+                return processChorusRun;
+            case FXUnitType::Delay:
+                return processDelayRun;
+            case FXUnitType::Compressor:
+                return processCompressorRun;
+            case FXUnitType::Reverb:
+                return processReverbRun;
+            case FXUnitType::Equalizer:
+                return processEqualizerRun;
+            case FXUnitType::Filter:
+                return processFilterUnitRun;
+            case FXUnitType::PrismShift:
+                return processPrismShiftRun;
+            case FXUnitType::StereoImager:
+                return processStereoImagerRun;
         }
+        return processFilterUnitRun; // not reached: the type was checked
     }
 } // namespace
 
@@ -185,25 +197,29 @@ void FXBusProcessor::processStereoRun (float* left, float* right, int count, con
                 params = &sanitised;
             }
 
-            for (int i = 0; i < count; ++i)
+            // The bus shows the compressor's and the imager's meters as they stood after every finite
+            // sample, so those two run a sample at a time.
+            const bool watched = type == FXUnitType::Compressor || type == FXUnitType::StereoImager;
+            const UnitRunFunction run = unitRunFunction (type);
+            for (int i = 0; i < count;)
             {
-                const float dryL = left[i], dryR = right[i];
-                runUnit (type, left[i], right[i], *params, slots[j], sr, bpm);
-
-                if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
+                const int end = watched ? i + 1 : count;
+                const int stop = run (left, right, i, end, *params, slots[j], sr, bpm);
+                if (stop < end)
                 {
                     // Start the unit again from rest rather than let it ring non-finite forever.
                     slots[j].clearUnitState (typeIndex);
-                    left[i] = dryL;
-                    right[i] = dryR;
+                    i = stop + 1;
+                    continue;
                 }
-                else if (type == FXUnitType::Compressor)
+                if (type == FXUnitType::Compressor)
                     compressorMeters = slots[j].compressorMeters;
                 else if (type == FXUnitType::StereoImager)
                 {
                     scopeIndex = slots[j].goniometerIndex;
                     scopeSlot = (int) j;
                 }
+                i = end;
             }
         }
 

@@ -254,6 +254,62 @@ TEST_F (FXBusProcessorTest, RunsGiveWhatOneCallPerSampleGives)
     EXPECT_GT (processor->typeMeters[(size_t) T::Distortion], 0.0f);
 }
 
+// A unit whose output stops being finite inside a run gives that sample back dry and starts again
+// from rest: the samples before it come out as they would have, those after as from a fresh unit.
+TEST_F (FXBusProcessorTest, AUnitGoingNonFiniteInsideARunStartsAgainFromRest)
+{
+    bus.addUnitToChain (T::Delay, true);
+    bus.getSlotParams (0).mix = 0.5f;
+    const auto withLines = [this]
+    {
+        auto made = std::make_unique<FXBusProcessor>();
+        made->reset();
+        made->takeUnitMemory (0, bus.chainOrder[0]);
+        return made;
+    };
+    auto twin = withLines(), fresh = withLines();
+    const auto noise = [] (int length, int seed)
+    {
+        juce::Random random (seed);
+        std::vector<float> left, right;
+        for (int i = 0; i < length; ++i)
+        {
+            left.push_back (0.6f * (2.0f * random.nextFloat() - 1.0f));
+            right.push_back (0.6f * (2.0f * random.nextFloat() - 1.0f));
+        }
+        return std::pair { left, right };
+    };
+
+    // The same history in both, so the line holds sound; then one value the next run reads goes bad.
+    for (auto* p : { processor.get(), twin.get() })
+    {
+        auto [left, right] = noise (400, 5);
+        p->processStereoRun (left.data(), right.data(), 400, bus, kSr, 120.0f, nullptr);
+    }
+    constexpr int bad = 13, length = 40;
+    auto& slot = processor->slots[0];
+    slot.longL[(std::size_t) ((slot.longWrite + bad - slot.coefficients.delay.distanceLeft) & kLongLineMask)] =
+        std::numeric_limits<float>::quiet_NaN();
+
+    const auto [inLeft, inRight] = noise (length, 6);
+    auto left = inLeft, right = inRight;
+    processor->processStereoRun (left.data(), right.data(), length, bus, kSr, 120.0f, nullptr);
+
+    auto beforeLeft = inLeft, beforeRight = inRight;
+    twin->processStereoRun (beforeLeft.data(), beforeRight.data(), bad, bus, kSr, 120.0f, nullptr);
+    std::vector<float> afterLeft (inLeft.begin() + bad + 1, inLeft.end()),
+        afterRight (inRight.begin() + bad + 1, inRight.end());
+    fresh->processStereoRun (afterLeft.data(), afterRight.data(), length - bad - 1, bus, kSr, 120.0f, nullptr);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto at = (std::size_t) i;
+        const float wantLeft = i < bad ? beforeLeft[at] : (i == bad ? inLeft[at] : afterLeft[at - bad - 1]);
+        const float wantRight = i < bad ? beforeRight[at] : (i == bad ? inRight[at] : afterRight[at - bad - 1]);
+        ASSERT_EQ (left[at], wantLeft) << i;
+        ASSERT_EQ (right[at], wantRight) << i;
+    }
+}
+
 TEST (FXModulationTest, ModulatedControlsAreSummedAndHeldToTheUnitRange)
 {
     struct Case

@@ -44,4 +44,10 @@ void processChorus (float& left, float& right, const FXUnitParams& p, SingleFXSl
     right = (1.0f - 0.42f * p.mix) * dryR + 0.78f * p.mix * filteredR;
 }
 
+[[gnu::flatten]] int processChorusRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                       SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processChorus (l, r, p, s, sr); });
+}
+
 } // namespace Brimlark

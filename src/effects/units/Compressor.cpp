@@ -105,4 +105,10 @@ void processCompressor (float& left, float& right, const FXUnitParams& p, Single
     }
 }
 
+[[gnu::flatten]] int processCompressorRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                           SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processCompressor (l, r, p, s, sr); });
+}
+
 } // namespace Brimlark

@@ -3,6 +3,7 @@
 
 #include "effects/FXUnitParams.h"
 #include "effects/SingleFXSlotProcessor.h"
+#include "effects/units/UnitRun.h"
 
 namespace Brimlark
 {
@@ -11,5 +12,8 @@ namespace Brimlark
 float compressorTimeCoefficient (float ms, float sr) noexcept;
 
 void processCompressor (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept;
+// processCompressor over samples `from` up to `end` (see runUnitSamples).
+int processCompressorRun (float* left, float* right, int from, int end, const FXUnitParams& p, SingleFXSlotProcessor& s,
+                          float sr, float bpm) noexcept;
 
 } // namespace Brimlark

@@ -64,4 +64,10 @@ void processDelay (float& left, float& right, const FXUnitParams& p, SingleFXSlo
     right = (1.0f - 0.25f * mix) * dryR + 0.72f * mix * e[1];
 }
 
+[[gnu::flatten]] int processDelayRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                      SingleFXSlotProcessor& s, float sr, float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processDelay (l, r, p, s, sr, bpm); });
+}
+
 } // namespace Brimlark

@@ -3,6 +3,7 @@
 
 #include "effects/FXUnitParams.h"
 #include "effects/SingleFXSlotProcessor.h"
+#include "effects/units/UnitRun.h"
 
 namespace Brimlark
 {
@@ -14,5 +15,8 @@ float delayTimeSeconds (float timeControl, bool bpmSync, float bpm) noexcept;
 
 void processDelay (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
                    float bpm) noexcept;
+// processDelay over samples `from` up to `end` (see runUnitSamples).
+int processDelayRun (float* left, float* right, int from, int end, const FXUnitParams& p, SingleFXSlotProcessor& s,
+                     float sr, float bpm) noexcept;
 
 } // namespace Brimlark

@@ -106,4 +106,10 @@ void processDistortion (float& left, float& right, const FXUnitParams& p, Single
     }
 }
 
+[[gnu::flatten]] int processDistortionRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                           SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processDistortion (l, r, p, s, sr); });
+}
+
 } // namespace Brimlark

@@ -55,4 +55,10 @@ void processEnsemble3D (float& left, float& right, const FXUnitParams& p, Single
     s.shortWrite = (w + 1) & kShortLineMask;
 }
 
+[[gnu::flatten]] int processEnsemble3DRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                           SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processEnsemble3D (l, r, p, s, sr); });
+}
+
 } // namespace Brimlark

@@ -110,4 +110,10 @@ void processEqualizer (float& left, float& right, const FXUnitParams& p, SingleF
     }
 }
 
+[[gnu::flatten]] int processEqualizerRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                          SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processEqualizer (l, r, p, s, sr); });
+}
+
 } // namespace Brimlark

@@ -3,6 +3,7 @@
 
 #include "effects/FXUnitParams.h"
 #include "effects/SingleFXSlotProcessor.h"
+#include "effects/units/UnitRun.h"
 
 namespace Brimlark
 {
@@ -18,5 +19,8 @@ float processSVFBand (SvfState& state, float x, EqBandShape shape, float hz, flo
                       float sr) noexcept;
 
 void processEqualizer (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept;
+// processEqualizer over samples `from` up to `end` (see runUnitSamples).
+int processEqualizerRun (float* left, float* right, int from, int end, const FXUnitParams& p, SingleFXSlotProcessor& s,
+                         float sr, float bpm) noexcept;
 
 } // namespace Brimlark

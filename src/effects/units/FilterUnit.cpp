@@ -44,4 +44,10 @@ void processFilterUnit (float& left, float& right, const FXUnitParams& p, Single
     }
 }
 
+[[gnu::flatten]] int processFilterUnitRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                           SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processFilterUnit (l, r, p, s, sr); });
+}
+
 } // namespace Brimlark

@@ -35,4 +35,10 @@ void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXS
     right = mixDryWet (dryR, (yR + dryR) * 0.5f, p.mix);
 }
 
+[[gnu::flatten]] int processFlangerRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                        SingleFXSlotProcessor& s, float sr, float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processFlanger (l, r, p, s, sr, bpm); });
+}
+
 } // namespace Brimlark

@@ -61,4 +61,10 @@ void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSl
     }
 }
 
+[[gnu::flatten]] int processPhaserRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                       SingleFXSlotProcessor& s, float sr, float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processPhaser (l, r, p, s, sr, bpm); });
+}
+
 } // namespace Brimlark

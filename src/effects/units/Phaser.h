@@ -3,6 +3,7 @@
 
 #include "effects/FXUnitParams.h"
 #include "effects/SingleFXSlotProcessor.h"
+#include "effects/units/UnitRun.h"
 
 namespace Brimlark
 {
@@ -12,5 +13,8 @@ int phaserStageCount (int mode) noexcept;
 
 void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
                     float bpm) noexcept;
+// processPhaser over samples `from` up to `end` (see runUnitSamples).
+int processPhaserRun (float* left, float* right, int from, int end, const FXUnitParams& p, SingleFXSlotProcessor& s,
+                      float sr, float bpm) noexcept;
 
 } // namespace Brimlark

@@ -125,4 +125,11 @@ void processPrismShift (float& left, float& right, const FXUnitParams& p, Single
     right = mixDryWet (dry[1], wet[1], p.mix);
 }
 
+[[gnu::flatten]] int processPrismShiftRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                           SingleFXSlotProcessor& s, float sr, float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end,
+                           [&] (float& l, float& r) { processPrismShift (l, r, p, s, sr, bpm); });
+}
+
 } // namespace Brimlark

@@ -3,6 +3,7 @@
 
 #include "effects/FXUnitParams.h"
 #include "effects/SingleFXSlotProcessor.h"
+#include "effects/units/UnitRun.h"
 
 namespace Brimlark
 {
@@ -12,5 +13,8 @@ bool prismShiftIsIdle (const FXUnitParams& p) noexcept;
 
 void processPrismShift (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
                         float bpm) noexcept;
+// processPrismShift over samples `from` up to `end` (see runUnitSamples).
+int processPrismShiftRun (float* left, float* right, int from, int end, const FXUnitParams& p, SingleFXSlotProcessor& s,
+                          float sr, float bpm) noexcept;
 
 } // namespace Brimlark

@@ -94,4 +94,10 @@ void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSl
     right = (1.0f - 0.28f * mix) * dryR + 0.75f * mix * (mid - side);
 }
 
+[[gnu::flatten]] int processReverbRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                       SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processReverb (l, r, p, s, sr); });
+}
+
 } // namespace Brimlark

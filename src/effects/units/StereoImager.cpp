@@ -64,4 +64,10 @@ void processStereoImager (float& left, float& right, const FXUnitParams& p, Sing
     }
 }
 
+[[gnu::flatten]] int processStereoImagerRun (float* left, float* right, int from, int end, const FXUnitParams& p,
+                                             SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
+{
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processStereoImager (l, r, p, s, sr); });
+}
+
 } // namespace Brimlark
