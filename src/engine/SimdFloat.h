@@ -130,23 +130,26 @@ BRIMLARK_SIMD void gatherAdjacentPairs (const float* base, Int16 index, Float16&
 {
     // Each pair is one 64-bit load at an index taken out of the vector two at a time; then the firsts
     // and the seconds are picked out. On the processors measured this beats two 64-bit gathers.
-    const auto pairsAt = [base](__m128i quarter) __attribute__ ((always_inline))
+    // (Vector shuffles rather than the extract and insert intrinsics, whose undefined upper parts
+    // set off false warnings.)
+    using Pairs4 = double __attribute__ ((vector_size (32)));
+    using Pairs8 = double __attribute__ ((vector_size (64)));
+    const auto pairsAt = [base](Int4 quarter) __attribute__ ((always_inline))
     {
-        const auto low = (unsigned long long) _mm_cvtsi128_si64 (quarter);
-        const auto high = (unsigned long long) _mm_extract_epi64 (quarter, 1);
+        const auto low = (unsigned long long) _mm_cvtsi128_si64 ((__m128i) quarter);
+        const auto high = (unsigned long long) _mm_extract_epi64 ((__m128i) quarter, 1);
         const __m128d a = _mm_loadh_pd (_mm_load_sd ((const double*) (base + (unsigned) low)),
                                         (const double*) (base + (unsigned) (low >> 32)));
         const __m128d b = _mm_loadh_pd (_mm_load_sd ((const double*) (base + (unsigned) high)),
                                         (const double*) (base + (unsigned) (high >> 32)));
-        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (a), b, 1);
+        return (Pairs4) _mm256_insertf128_pd (_mm256_castpd128_pd256 (a), b, 1);
     };
-    const __m512i all = (__m512i) index;
-    const __m256d q0 = pairsAt (_mm512_castsi512_si128 (all));
-    const __m256d q1 = pairsAt (_mm512_extracti32x4_epi32 (all, 1));
-    const __m256d q2 = pairsAt (_mm512_extracti32x4_epi32 (all, 2));
-    const __m256d q3 = pairsAt (_mm512_extracti32x4_epi32 (all, 3));
-    const __m512 low = (__m512) _mm512_insertf64x4 (_mm512_castpd256_pd512 (q0), q1, 1);
-    const __m512 high = (__m512) _mm512_insertf64x4 (_mm512_castpd256_pd512 (q2), q3, 1);
+    const Pairs4 q0 = pairsAt (__builtin_shufflevector (index, index, 0, 1, 2, 3));
+    const Pairs4 q1 = pairsAt (__builtin_shufflevector (index, index, 4, 5, 6, 7));
+    const Pairs4 q2 = pairsAt (__builtin_shufflevector (index, index, 8, 9, 10, 11));
+    const Pairs4 q3 = pairsAt (__builtin_shufflevector (index, index, 12, 13, 14, 15));
+    const __m512 low = (__m512) (Pairs8) __builtin_shufflevector (q0, q1, 0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512 high = (__m512) (Pairs8) __builtin_shufflevector (q2, q3, 0, 1, 2, 3, 4, 5, 6, 7);
     const __m512i firsts = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i seconds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     first = (Float16) _mm512_permutex2var_ps (low, firsts, high);
