@@ -134,14 +134,17 @@ BRIMLARK_SIMD void gatherAdjacentPairs (const float* base, Int16 index, Float16&
     // set off false warnings.)
     using Pairs4 = double __attribute__ ((vector_size (32)));
     using Pairs8 = double __attribute__ ((vector_size (64)));
+    // A pair of floats read as one double: aligned only as a float is, and allowed to alias one.
+    using FloatPair = double __attribute__ ((aligned (4), may_alias));
     const auto pairsAt = [base](Int4 quarter) __attribute__ ((always_inline))
     {
         const auto low = (unsigned long long) _mm_cvtsi128_si64 ((__m128i) quarter);
         const auto high = (unsigned long long) _mm_extract_epi64 ((__m128i) quarter, 1);
-        const __m128d a = _mm_loadh_pd (_mm_load_sd ((const double*) (base + (unsigned) low)),
-                                        (const double*) (base + (unsigned) (low >> 32)));
-        const __m128d b = _mm_loadh_pd (_mm_load_sd ((const double*) (base + (unsigned) high)),
-                                        (const double*) (base + (unsigned) (high >> 32)));
+        const auto pairAt = [base] (unsigned at) { return *(const FloatPair*) (base + at); };
+        const __m128d a =
+            _mm_loadh_pd (_mm_set_sd (pairAt ((unsigned) low)), (const double*) (base + (unsigned) (low >> 32)));
+        const __m128d b =
+            _mm_loadh_pd (_mm_set_sd (pairAt ((unsigned) high)), (const double*) (base + (unsigned) (high >> 32)));
         return (Pairs4) _mm256_insertf128_pd (_mm256_castpd128_pd256 (a), b, 1);
     };
     const Pairs4 q0 = pairsAt (__builtin_shufflevector (index, index, 0, 1, 2, 3));
