@@ -25,8 +25,10 @@ namespace
 const bool kHasAvx2 = processorHasAvx2();
 const bool kHasAvx512 = processorHasAvx512();
 
-// Each way through a run is a function of its own, so the dispatch below stays a few jumps.
-[[gnu::noinline]] void singleCopyRunFourLanes (const UnisonCopyJob& job, int count, float* left, float* right) noexcept
+// Each way through a run is a function of its own, so the dispatch below stays a few jumps. The lone
+// copy's run carries the init sound; where it starts within a cache line moved init8 by 2-3 %.
+[[gnu::noinline, gnu::aligned (64)]] void singleCopyRunFourLanes (const UnisonCopyJob& job, int count, float* left,
+                                                                  float* right) noexcept
 {
     renderSingleCopyRun<Float4> (job, count, left, right);
 }
