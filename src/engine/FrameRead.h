@@ -56,8 +56,8 @@ BRIMLARK_SIMD void readSamplePair (const float* base, decltype (truncateToInt (V
 }
 
 #ifdef __AVX2__
-// Eight lanes keep two 32-bit gathers: on the processors measured, 64-bit pair gathers and the
-// shuffles that sort their halves ran no faster.
+// Eight lanes read each pair as two gathers whichever way (see gatherAdjacentPairs), so masking the
+// second index takes the place of the wrap test.
 template <int Length>
 BRIMLARK_SIMD void readSamplePair (const float* base, Int8 index, Float8& first, Float8& second) noexcept
 {
