@@ -1,5 +1,6 @@
 // Flanger: a short modulated delay per channel with bipolar, soft-saturated feedback.
 #include "effects/units/Flanger.h"
+#include "effects/units/LfoStretch.h"
 #include "engine/FastMath.h"
 
 #include <cmath>
@@ -7,10 +8,10 @@
 namespace Brimlark
 {
 
-void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
-                     float bpm) noexcept
+namespace
 {
-    const float dryL = left, dryR = right;
+void tuneFlanger (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr, float bpm) noexcept
+{
     auto& derived = s.coefficients.flanger;
     if (derived.inputs.changed (p.param1, p.flag1, bpm, sr))
     {
@@ -18,10 +19,13 @@ void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXS
             (p.flag1 && bpm > 20.0f) ? syncedLfoRateHz (bpm, p.param1) : 0.08f + 6.0f * p.param1 * p.param1;
         derived.phaseStep = phaseStep (rate, sr);
     }
-    s.flangerPhase = advancePhaseBy (s.flangerPhase, derived.phaseStep);
-    const float modL = fastSin (kTwoPi * s.flangerPhase);
-    const float modR = fastSin (kTwoPi * (s.flangerPhase + p.param4));
+}
 
+// One sample, the LFO's sines for the left and right taps taken at its phase.
+[[gnu::always_inline]] inline void flangerSample (float& left, float& right, const FXUnitParams& p,
+                                                  SingleFXSlotProcessor& s, float modL, float modR) noexcept
+{
+    const float dryL = left, dryR = right;
     const int w = s.flangerWrite;
     const float yL = readFractional (s.flangerL, w, 8.0f + 240.0f * p.param2 * (modL + 1.0f) * 0.5f);
     const float yR = readFractional (s.flangerR, w, 8.0f + 240.0f * p.param2 * (modR + 1.0f) * 0.5f);
@@ -34,11 +38,30 @@ void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXS
     left = mixDryWet (dryL, (yL + dryL) * 0.5f, p.mix);
     right = mixDryWet (dryR, (yR + dryR) * 0.5f, p.mix);
 }
+} // namespace
+
+void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
+                     float bpm) noexcept
+{
+    tuneFlanger (s, p, sr, bpm);
+    s.flangerPhase = advancePhaseBy (s.flangerPhase, s.coefficients.flanger.phaseStep);
+    flangerSample (left, right, p, s, fastSin (kTwoPi * s.flangerPhase),
+                   fastSin (kTwoPi * (s.flangerPhase + p.param4)));
+}
 
 [[gnu::flatten]] int processFlangerRun (float* left, float* right, int from, int end, const FXUnitParams& p,
                                         SingleFXSlotProcessor& s, float sr, float bpm) noexcept
 {
-    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processFlanger (l, r, p, s, sr, bpm); });
+    tuneFlanger (s, p, sr, bpm);
+    return runUnitSamplesWithLfo (
+        left, right, from, end, s.flangerPhase, s.coefficients.flanger.phaseStep,
+        [&] (LfoStretch& lfo)
+        {
+            lfo.sinesOf (0.0f, lfo.first);
+            lfo.sinesOf (p.param4, lfo.second);
+        },
+        [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
+        { flangerSample (l, r, p, s, lfo.first[i], lfo.second[i]); });
 }
 
 } // namespace Brimlark

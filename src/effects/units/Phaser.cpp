@@ -1,5 +1,6 @@
 // Phaser: a swept chain of first-order all-passes with saturated feedback.
 #include "effects/units/Phaser.h"
+#include "effects/units/LfoStretch.h"
 #include "engine/FastMath.h"
 
 #include <cmath>
@@ -12,25 +13,30 @@ int phaserStageCount (int mode) noexcept
 {
     switch (mode)
     {
-        case 0: return 4;
-        case 1: return 6;
-        case 2: return 8;
-        default: return 12;
+        case 0:
+            return 4;
+        case 1:
+            return 6;
+        case 2:
+            return 8;
+        default:
+            return 12;
     }
 }
 
 namespace
 {
-    float phaserAllpassCoefficient (float centreHz, float sweep, float depth, float sr) noexcept
-    {
-        const float hz = clampSafe (centreHz * std::pow (6.0f, sweep * depth), 80.0f, 0.42f * sr);
-        const float t = std::tan (std::numbers::pi_v<float> * hz / sr);
-        return (1.0f - t) / (1.0f + t);
-    }
+float phaserAllpassCoefficient (float centreHz, float sweep, float depth, float sr) noexcept
+{
+    const float hz = clampSafe (centreHz * std::pow (6.0f, sweep * depth), 80.0f, 0.42f * sr);
+    const float t = std::tan (std::numbers::pi_v<float> * hz / sr);
+    return (1.0f - t) / (1.0f + t);
+}
 } // namespace
 
-void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
-                    float bpm) noexcept
+namespace
+{
+void tunePhaser (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr, float bpm) noexcept
 {
     auto& derived = s.coefficients.phaser;
     if (derived.inputs.changed (p.param1, p.param3, p.flag1, bpm, sr))
@@ -40,11 +46,14 @@ void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSl
         derived.phaseStep = phaseStep (rate, sr);
         derived.centreHz = 120.0f * std::pow (25.0f, p.param3);
     }
-    s.phaserPhase = advancePhaseBy (s.phaserPhase, derived.phaseStep);
-    const float sweepL = fastSin (kTwoPi * s.phaserPhase);
-    const float sweepR = fastSin (kTwoPi * (s.phaserPhase + p.param5));
+}
 
-    const float centre = derived.centreHz;
+// One sample, the sweep's sines for the left and right chains taken at its phase.
+[[gnu::always_inline]] inline void phaserSample (float& left, float& right, const FXUnitParams& p,
+                                                 SingleFXSlotProcessor& s, float sr, float sweepL,
+                                                 float sweepR) noexcept
+{
+    const float centre = s.coefficients.phaser.centreHz;
     const float coef[2] = { phaserAllpassCoefficient (centre, sweepL, p.param2, sr),
                             phaserAllpassCoefficient (centre, sweepR, p.param2, sr) };
     const int stages = phaserStageCount (p.mode);
@@ -60,11 +69,30 @@ void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSl
         *io[ch] = (1.0f - 0.35f * p.mix) * dry + 0.55f * p.mix * x;
     }
 }
+} // namespace
+
+void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
+                    float bpm) noexcept
+{
+    tunePhaser (s, p, sr, bpm);
+    s.phaserPhase = advancePhaseBy (s.phaserPhase, s.coefficients.phaser.phaseStep);
+    phaserSample (left, right, p, s, sr, fastSin (kTwoPi * s.phaserPhase),
+                  fastSin (kTwoPi * (s.phaserPhase + p.param5)));
+}
 
 [[gnu::flatten]] int processPhaserRun (float* left, float* right, int from, int end, const FXUnitParams& p,
                                        SingleFXSlotProcessor& s, float sr, float bpm) noexcept
 {
-    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processPhaser (l, r, p, s, sr, bpm); });
+    tunePhaser (s, p, sr, bpm);
+    return runUnitSamplesWithLfo (
+        left, right, from, end, s.phaserPhase, s.coefficients.phaser.phaseStep,
+        [&] (LfoStretch& lfo)
+        {
+            lfo.sinesOf (0.0f, lfo.first);
+            lfo.sinesOf (p.param5, lfo.second);
+        },
+        [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
+        { phaserSample (l, r, p, s, sr, lfo.first[i], lfo.second[i]); });
 }
 
 } // namespace Brimlark

@@ -1,5 +1,6 @@
 // Reverb: pre-delay, two identical comb/all-pass paths, low cut, spin and width.
 #include "effects/units/Reverb.h"
+#include "effects/units/LfoStretch.h"
 #include "engine/FastMath.h"
 
 #include <cmath>
@@ -9,26 +10,20 @@ namespace Brimlark
 
 namespace
 {
-    // Schroeder all-pass on a line of the given length.
-    float tickReverbAllpass (SingleFXSlotProcessor& s, std::size_t which, float input) noexcept
-    {
-        auto& line = s.reverbAllpasses[which];
-        int& index = s.reverbAllpassIndex[which];
-        const float out = line[(std::size_t) index];
-        line[(std::size_t) index] = out * 0.5f + input;
-        if (++index >= kReverbAllpassLengths[which])
-            index = 0;
-        return out - 0.5f * input;
-    }
-} // namespace
-
-void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
+// Schroeder all-pass on a line of the given length.
+float tickReverbAllpass (SingleFXSlotProcessor& s, std::size_t which, float input) noexcept
 {
-    if (! (p.mix > 0.001f))
-        return;
-    const float mix = p.mix < 1.0f ? p.mix : 1.0f;
-    const float dryL = left, dryR = right;
+    auto& line = s.reverbAllpasses[which];
+    int& index = s.reverbAllpassIndex[which];
+    const float out = line[(std::size_t) index];
+    line[(std::size_t) index] = out * 0.5f + input;
+    if (++index >= kReverbAllpassLengths[which])
+        index = 0;
+    return out - 0.5f * input;
+}
 
+void tuneReverb (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr) noexcept
+{
     auto& derived = s.coefficients.reverb;
     if (derived.inputs.changed (p.param1, p.param3, p.param4, p.param6, sr))
     {
@@ -39,6 +34,21 @@ void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSl
         derived.lowCutCoef = derived.lowCut ? onePoleCoefficient (30.0f + 650.0f * p.param3 * p.param3, sr) : 0.0f;
         derived.spinStep = phaseStep (0.4f + 2.2f * p.param6, sr);
     }
+}
+
+// The spin moves only above this control value.
+bool spins (const FXUnitParams& p) noexcept
+{
+    return p.param6 > 0.02f;
+}
+
+// One sample; `spinSine` is the spin LFO's sine at its phase (read only when it spins).
+[[gnu::always_inline]] inline void reverbSample (float& left, float& right, const FXUnitParams& p,
+                                                 SingleFXSlotProcessor& s, float sr, float spinSine) noexcept
+{
+    const float mix = p.mix < 1.0f ? p.mix : 1.0f;
+    const float dryL = left, dryR = right;
+    const auto& derived = s.coefficients.reverb;
     const float feedback = derived.feedback;
     const float damp = derived.damp;
     const float undamped = derived.undamped;
@@ -79,10 +89,9 @@ void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSl
         path[k] = x;
     }
 
-    if (p.param6 > 0.02f)
+    if (spins (p))
     {
-        s.reverbSpinPhase = advancePhaseBy (s.reverbSpinPhase, derived.spinStep);
-        const float k = 0.18f * p.param6 * fastSin (kTwoPi * s.reverbSpinPhase);
+        const float k = 0.18f * p.param6 * spinSine;
         const float a = path[0], b = path[1];
         path[0] = a + k * b;
         path[1] = b - k * a;
@@ -94,10 +103,40 @@ void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSl
     right = (1.0f - 0.28f * mix) * dryR + 0.75f * mix * (mid - side);
 }
 
+bool reverbRuns (const FXUnitParams& p) noexcept
+{
+    return p.mix > 0.001f;
+}
+} // namespace
+
+void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
+{
+    if (! reverbRuns (p))
+        return;
+    tuneReverb (s, p, sr);
+    float spinSine = 0.0f;
+    if (spins (p))
+    {
+        s.reverbSpinPhase = advancePhaseBy (s.reverbSpinPhase, s.coefficients.reverb.spinStep);
+        spinSine = fastSin (kTwoPi * s.reverbSpinPhase);
+    }
+    reverbSample (left, right, p, s, sr, spinSine);
+}
+
 [[gnu::flatten]] int processReverbRun (float* left, float* right, int from, int end, const FXUnitParams& p,
                                        SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
 {
-    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processReverb (l, r, p, s, sr); });
+    if (! reverbRuns (p))
+        return runUnitSamples (left, right, from, end, [] (float&, float&) {});
+    tuneReverb (s, p, sr);
+    if (! spins (p))
+        return runUnitSamples (left, right, from, end,
+                               [&] (float& l, float& r) { reverbSample (l, r, p, s, sr, 0.0f); });
+    return runUnitSamplesWithLfo (
+        left, right, from, end, s.reverbSpinPhase, s.coefficients.reverb.spinStep,
+        [] (LfoStretch& lfo) { lfo.sinesOf (0.0f, lfo.first); },
+        [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
+        { reverbSample (l, r, p, s, sr, lfo.first[i]); });
 }
 
 } // namespace Brimlark

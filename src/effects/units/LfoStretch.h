@@ -1,0 +1,80 @@
+// An effect unit's sine LFO over a stretch of samples, worked out before the samples run: the phase
+// advances one sample after another as before, and the sines are then taken four at a time. Each
+// lane does the arithmetic fastSin does for one value, so every sample gets the same sine as when
+// it took its own, and the sample's work no longer waits on a sine polynomial.
+#pragma once
+
+#include "effects/units/FxDsp.h"
+#include "effects/units/UnitRun.h"
+#include "engine/FastMath.h"
+
+#include <array>
+
+namespace Brimlark
+{
+
+// The longest stretch worked out at once: an effect run is no longer.
+constexpr int kMaxLfoStretch = 16;
+
+struct LfoStretch
+{
+    using Values = std::array<float, kMaxLfoStretch>;
+
+    // The phase each sample ends on; lanes past the stretch hold 0 or an earlier stretch's phases and
+    // are never read.
+    alignas (16) Values phases {};
+    // What the unit takes of each phase (see sinesOf, cosinesOf).
+    alignas (16) Values first, second;
+
+    // The phases of `count` samples (at most kMaxLfoStretch), each `step` on from the one before,
+    // starting from `phase`.
+    void advance (float phase, float step, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            phases[(std::size_t) i] = phase = advancePhaseBy (phase, step);
+    }
+
+    // fastSin (kTwoPi * (phase + offsetTurns)) of each phase.
+    void sinesOf (float offsetTurns, Values& out) const noexcept
+    {
+        for (int i = 0; i < kMaxLfoStretch; i += 4)
+            store4 (out.data() + i, fastSin (kTwoPi * (load4 (phases.data() + i) + offsetTurns)));
+    }
+
+    // fastCos (kTwoPi * phase) of each phase.
+    void cosinesOf (Values& out) const noexcept
+    {
+        for (int i = 0; i < kMaxLfoStretch; i += 4)
+            store4 (out.data() + i, fastCos (kTwoPi * load4 (phases.data() + i)));
+    }
+};
+
+// runUnitSamples for a unit whose LFO `phase` moves on by `step` every sample: for each stretch,
+// `take (lfo)` fills what the unit reads of the phases ahead, then `sample (left, right, lfo, i)`
+// runs the stretch's i-th sample with `phase` already moved on to it, as the sample function alone
+// would have left it.
+template <typename Take, typename Sample>
+[[gnu::always_inline]] inline int runUnitSamplesWithLfo (float* left, float* right, int from, int end, float& phase,
+                                                         float step, Take&& take, Sample&& sample) noexcept
+{
+    LfoStretch lfo;
+    while (from < end)
+    {
+        const int last = end - from > kMaxLfoStretch ? from + kMaxLfoStretch : end;
+        lfo.advance (phase, step, last - from);
+        take (lfo);
+        std::size_t i = 0;
+        const int stop = runUnitSamples (left, right, from, last,
+                                         [&] (float& l, float& r)
+                                         {
+                                             phase = lfo.phases[i];
+                                             sample (l, r, lfo, i++);
+                                         });
+        if (stop < last)
+            return stop;
+        from = last;
+    }
+    return end;
+}
+
+} // namespace Brimlark
