@@ -55,11 +55,7 @@ void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXS
     tuneFlanger (s, p, sr, bpm);
     return runUnitSamplesWithLfo (
         left, right, from, end, s.flangerPhase, s.coefficients.flanger.phaseStep,
-        [&] (LfoStretch& lfo)
-        {
-            lfo.sinesOf (0.0f, lfo.first);
-            lfo.sinesOf (p.param4, lfo.second);
-        },
+        [&] (LfoStretch& lfo) { lfo.stereoSines (p.param4); },
         [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
         { flangerSample (l, r, p, s, lfo.first[i], lfo.second[i]); });
 }

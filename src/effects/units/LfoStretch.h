@@ -41,6 +41,14 @@ struct LfoStretch
             store4 (out.data() + i, fastSin (kTwoPi * (load4 (phases.data() + i) + offsetTurns)));
     }
 
+    // The left channel's sine of each phase into `first`, the right's `rightOffsetTurns` on into
+    // `second`.
+    void stereoSines (float rightOffsetTurns) noexcept
+    {
+        sinesOf (0.0f, first);
+        sinesOf (rightOffsetTurns, second);
+    }
+
     // fastCos (kTwoPi * phase) of each phase.
     void cosinesOf (Values& out) const noexcept
     {

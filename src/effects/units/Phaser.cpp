@@ -86,11 +86,7 @@ void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSl
     tunePhaser (s, p, sr, bpm);
     return runUnitSamplesWithLfo (
         left, right, from, end, s.phaserPhase, s.coefficients.phaser.phaseStep,
-        [&] (LfoStretch& lfo)
-        {
-            lfo.sinesOf (0.0f, lfo.first);
-            lfo.sinesOf (p.param5, lfo.second);
-        },
+        [&] (LfoStretch& lfo) { lfo.stereoSines (p.param5); },
         [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
         { phaserSample (l, r, p, s, sr, lfo.first[i], lfo.second[i]); });
 }
