@@ -65,11 +65,14 @@ struct DistortionCoefficients
     float g = 0.0f, k = 2.0f; // the pre or post filter's
 };
 
+// The most voices the ensemble plays.
+constexpr std::size_t kMaxEnsembleVoices = 7;
+
 struct EnsembleCoefficients
 {
     CoefficientInputs<3> inputs;
     float phaseStep = 0.0f, norm = 1.0f;
-    std::array<float, 7> voiceOffsets {}; // each voice's phase offset, k / voices
+    std::array<float, kMaxEnsembleVoices> voiceOffsets {}; // each voice's phase offset, k / voices
 };
 
 // One state-variable band of the equaliser: its tuning and how its outputs mix.

@@ -65,8 +65,8 @@ void processChorus (float& left, float& right, const FXUnitParams& p, SingleFXSl
         left, right, from, end, s.chorusPhase, s.coefficients.chorus.phaseStep,
         [] (LfoStretch& lfo)
         {
-            lfo.sinesOf (0.0f, lfo.first);
-            lfo.cosinesOf (lfo.second);
+            lfo.sinesOf (0.0f, lfo.first.data());
+            lfo.cosinesOf (0.0f, lfo.second.data());
         },
         [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
         { chorusSample (l, r, p, s, sr, lfo.first[i], lfo.second[i]); });

@@ -1,5 +1,6 @@
 // Ensemble 3D: several modulated voices from the short lines plus early reflections for space.
 #include "effects/units/Ensemble3D.h"
+#include "effects/units/LfoStretch.h"
 #include "engine/FastMath.h"
 
 #include <algorithm>
@@ -8,9 +9,14 @@
 namespace Brimlark
 {
 
-int ensembleVoiceCount (int mode) noexcept { return mode < 2 ? 4 : std::min (mode, 7); }
+int ensembleVoiceCount (int mode) noexcept
+{
+    return mode < 2 ? 4 : std::min (mode, 7);
+}
 
-void processEnsemble3D (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
+namespace
+{
+void tuneEnsemble (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr) noexcept
 {
     auto& derived = s.coefficients.ensemble;
     if (derived.inputs.changed (p.param1, p.mode, sr))
@@ -21,9 +27,15 @@ void processEnsemble3D (float& left, float& right, const FXUnitParams& p, Single
             derived.voiceOffsets[(std::size_t) k] = (float) k / (float) voices;
         derived.norm = 1.0f / std::sqrt ((float) voices);
     }
-    const float dryL = left, dryR = right;
-    s.ensemblePhase = advancePhaseBy (s.ensemblePhase, derived.phaseStep);
+}
 
+// One sample: voice k's LFO sine and cosine at this sample's phase are sines[k * stride] and
+// cosines[k * stride].
+[[gnu::always_inline]] inline void ensembleSample (float& left, float& right, const FXUnitParams& p,
+                                                   SingleFXSlotProcessor& s, const float* sines, const float* cosines,
+                                                   int stride) noexcept
+{
+    const float dryL = left, dryR = right;
     const int w = s.shortWrite;
     s.shortL[(std::size_t) w] = dryL;
     s.shortR[(std::size_t) w] = dryR;
@@ -33,11 +45,10 @@ void processEnsemble3D (float& left, float& right, const FXUnitParams& p, Single
     float voicesL = 0.0f, voicesR = 0.0f;
     for (int k = 0; k < voices; ++k)
     {
-        const float angle = kTwoPi * (derived.voiceOffsets[(std::size_t) k] + s.ensemblePhase);
-        voicesL += readFractional (s.shortL, w, 110.0f + 38.0f * (float) k + fastSin (angle) * depth);
-        voicesR += readFractional (s.shortR, w, 135.0f + 41.0f * (float) k + fastCos (angle) * depth);
+        voicesL += readFractional (s.shortL, w, 110.0f + 38.0f * (float) k + sines[k * stride] * depth);
+        voicesR += readFractional (s.shortR, w, 135.0f + 41.0f * (float) k + cosines[k * stride] * depth);
     }
-    const float norm = derived.norm;
+    const float norm = s.coefficients.ensemble.norm;
     voicesL *= norm;
     voicesR *= norm;
 
@@ -54,11 +65,44 @@ void processEnsemble3D (float& left, float& right, const FXUnitParams& p, Single
     right = mixDryWet (dryR, wetR, p.mix);
     s.shortWrite = (w + 1) & kShortLineMask;
 }
+} // namespace
+
+void processEnsemble3D (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
+{
+    tuneEnsemble (s, p, sr);
+    const auto& derived = s.coefficients.ensemble;
+    s.ensemblePhase = advancePhaseBy (s.ensemblePhase, derived.phaseStep);
+    std::array<float, kMaxEnsembleVoices> sines, cosines;
+    for (int k = 0; k < ensembleVoiceCount (p.mode); ++k)
+    {
+        const float angle = kTwoPi * (derived.voiceOffsets[(std::size_t) k] + s.ensemblePhase);
+        sines[(std::size_t) k] = fastSin (angle);
+        cosines[(std::size_t) k] = fastCos (angle);
+    }
+    ensembleSample (left, right, p, s, sines.data(), cosines.data(), 1);
+}
 
 [[gnu::flatten]] int processEnsemble3DRun (float* left, float* right, int from, int end, const FXUnitParams& p,
                                            SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
 {
-    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processEnsemble3D (l, r, p, s, sr); });
+    tuneEnsemble (s, p, sr);
+    const auto& derived = s.coefficients.ensemble;
+    const int voices = ensembleVoiceCount (p.mode);
+    // Each voice's sines and cosines of the stretch, voice after voice.
+    alignas (16) std::array<float, kMaxEnsembleVoices * kMaxLfoStretch> sines, cosines;
+    return runUnitSamplesWithLfo (
+        left, right, from, end, s.ensemblePhase, derived.phaseStep,
+        [&] (LfoStretch& lfo)
+        {
+            for (int k = 0; k < voices; ++k)
+            {
+                const float offset = derived.voiceOffsets[(std::size_t) k];
+                lfo.sinesOf (offset, sines.data() + k * kMaxLfoStretch);
+                lfo.cosinesOf (offset, cosines.data() + k * kMaxLfoStretch);
+            }
+        },
+        [&] (float& l, float& r, const LfoStretch&, std::size_t i)
+        { ensembleSample (l, r, p, s, sines.data() + i, cosines.data() + i, kMaxLfoStretch); });
 }
 
 } // namespace Brimlark

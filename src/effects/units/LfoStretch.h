@@ -34,26 +34,26 @@ struct LfoStretch
             phases[(std::size_t) i] = phase = advancePhaseBy (phase, step);
     }
 
-    // fastSin (kTwoPi * (phase + offsetTurns)) of each phase.
-    void sinesOf (float offsetTurns, Values& out) const noexcept
+    // fastSin (kTwoPi * (phase + offsetTurns)) of each phase into out[0..kMaxLfoStretch).
+    void sinesOf (float offsetTurns, float* out) const noexcept
     {
         for (int i = 0; i < kMaxLfoStretch; i += 4)
-            store4 (out.data() + i, fastSin (kTwoPi * (load4 (phases.data() + i) + offsetTurns)));
+            store4 (out + i, fastSin (kTwoPi * (load4 (phases.data() + i) + offsetTurns)));
     }
 
     // The left channel's sine of each phase into `first`, the right's `rightOffsetTurns` on into
     // `second`.
     void stereoSines (float rightOffsetTurns) noexcept
     {
-        sinesOf (0.0f, first);
-        sinesOf (rightOffsetTurns, second);
+        sinesOf (0.0f, first.data());
+        sinesOf (rightOffsetTurns, second.data());
     }
 
-    // fastCos (kTwoPi * phase) of each phase.
-    void cosinesOf (Values& out) const noexcept
+    // fastCos (kTwoPi * (phase + offsetTurns)) of each phase.
+    void cosinesOf (float offsetTurns, float* out) const noexcept
     {
         for (int i = 0; i < kMaxLfoStretch; i += 4)
-            store4 (out.data() + i, fastCos (kTwoPi * load4 (phases.data() + i)));
+            store4 (out + i, fastCos (kTwoPi * (load4 (phases.data() + i) + offsetTurns)));
     }
 };
 

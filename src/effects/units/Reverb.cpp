@@ -134,7 +134,7 @@ void processReverb (float& left, float& right, const FXUnitParams& p, SingleFXSl
                                [&] (float& l, float& r) { reverbSample (l, r, p, s, sr, 0.0f); });
     return runUnitSamplesWithLfo (
         left, right, from, end, s.reverbSpinPhase, s.coefficients.reverb.spinStep,
-        [] (LfoStretch& lfo) { lfo.sinesOf (0.0f, lfo.first); },
+        [] (LfoStretch& lfo) { lfo.sinesOf (0.0f, lfo.first.data()); },
         [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
         { reverbSample (l, r, p, s, sr, lfo.first[i]); });
 }

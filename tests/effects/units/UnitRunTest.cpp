@@ -83,7 +83,8 @@ TEST (UnitRunTest, RunsGiveWhatTheSampleFunctionGives)
         p.enabled = true;
         p.mix = 0.8f;
         auto bySample = stateFor (unit.type), byRun = stateFor (unit.type);
-        Stereo in { makeNoise (0.7f, 104, 5), makeNoise (0.7f, 104, 9) };
+        // Long enough for the modulated taps of the chorus and the ensemble to reach back into the signal.
+        Stereo in { makeNoise (0.7f, 2000, 5), makeNoise (0.7f, 2000, 9) };
         const Stereo expected = renderUnit (unit.sample, p, in, bySample.get());
 
         Stereo out = in;
