@@ -57,32 +57,45 @@ struct LfoStretch
     }
 };
 
-// runUnitSamples for a unit whose LFO `phase` moves on by `step` every sample: for each stretch,
-// `take (lfo)` fills what the unit reads of the phases ahead, then `sample (left, right, lfo, i)`
-// runs the stretch's i-th sample with `phase` already moved on to it, as the sample function alone
-// would have left it.
-template <typename Take, typename Sample>
-[[gnu::always_inline]] inline int runUnitSamplesWithLfo (float* left, float* right, int from, int end, float& phase,
-                                                         float step, Take&& take, Sample&& sample) noexcept
+// runUnitSamples for a unit with N LFOs, LFO n's phase (*phases[n]) moving on by steps[n] every
+// sample: for each stretch, `take (lfos)` fills what the unit reads of the phases ahead, then
+// `sample (left, right, lfos, i)` runs the stretch's i-th sample with every phase already moved on
+// to it, as the sample function alone would have left them.
+template <std::size_t N, typename Take, typename Sample>
+[[gnu::always_inline]] inline int
+runUnitSamplesWithLfos (float* left, float* right, int from, int end, const std::array<float*, N>& phases,
+                        const std::array<float, N>& steps, Take&& take, Sample&& sample) noexcept
 {
-    LfoStretch lfo;
+    std::array<LfoStretch, N> lfos;
     while (from < end)
     {
         const int last = end - from > kMaxLfoStretch ? from + kMaxLfoStretch : end;
-        lfo.advance (phase, step, last - from);
-        take (lfo);
+        for (std::size_t n = 0; n < N; ++n)
+            lfos[n].advance (*phases[n], steps[n], last - from);
+        take (lfos);
         std::size_t i = 0;
         const int stop = runUnitSamples (left, right, from, last,
                                          [&] (float& l, float& r)
                                          {
-                                             phase = lfo.phases[i];
-                                             sample (l, r, lfo, i++);
+                                             for (std::size_t n = 0; n < N; ++n)
+                                                 *phases[n] = lfos[n].phases[i];
+                                             sample (l, r, lfos, i++);
                                          });
         if (stop < last)
             return stop;
         from = last;
     }
     return end;
+}
+
+// runUnitSamplesWithLfos for a unit with one LFO.
+template <typename Take, typename Sample>
+[[gnu::always_inline]] inline int runUnitSamplesWithLfo (float* left, float* right, int from, int end, float& phase,
+                                                         float step, Take&& take, Sample&& sample) noexcept
+{
+    return runUnitSamplesWithLfos<1> (
+        left, right, from, end, { &phase }, { step }, [&] (std::array<LfoStretch, 1>& lfos) { take (lfos[0]); },
+        [&] (float& l, float& r, const std::array<LfoStretch, 1>& lfos, std::size_t i) { sample (l, r, lfos[0], i); });
 }
 
 } // namespace Brimlark
