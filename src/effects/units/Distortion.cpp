@@ -36,54 +36,81 @@ namespace
     }
 } // namespace
 
-float distortionShape (int algorithm, float x, float bias) noexcept
+namespace
+{
+// The memoryless shapers, the tube's offset (the shape of the bias alone) taken once for a run.
+float shapeWithOffset (int algorithm, float x, float tubeOffset) noexcept
 {
     switch (algorithm)
     {
-        case 0: return fastTanh (0.18f * x * x + x) - fastTanh (bias); // Tube
-        case 1: return x / (std::abs (x) + 1.0f);                        // SoftSin
-        case 2: return fastSin (1.45f * x);                             // Wavefold
-        case 3: return std::clamp (x, -0.8f, 0.8f);                      // HardClip
-        case 4: return fastTanh (1.25f * std::abs (x) - 0.35f);         // Rectify
+        case 0:
+            return fastTanh (0.18f * x * x + x) - tubeOffset; // Tube
+        case 1:
+            return x / (std::abs (x) + 1.0f); // SoftSin
+        case 2:
+            return fastSin (1.45f * x); // Wavefold
+        case 3:
+            return std::clamp (x, -0.8f, 0.8f); // HardClip
+        case 4:
+            return fastTanh (1.25f * std::abs (x) - 0.35f);            // Rectify
         case 6: return x >= 0.0f ? fastTanh (1.35f * x) : fastSin (x); // Asym Fold
         default: return x;
     }
 }
 
-void processDistortion (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
+// What the controls make of drive, bias and shaper; they hold through a run.
+struct DistortionSettings
 {
-    float drive = p.param1;
-    float gain = 1.0f;
-    if (! (drive > 0.0f))
-        drive = 0.0f;
-    else if (drive > 1.0f)
+    float drive = 0.0f, gain = 1.0f, bias = 0.0f, tubeOffset = 0.0f, compensation = 0.0f, levels = 0.0f;
+    int algorithm = 0;
+};
+
+DistortionSettings distortionSettings (const FXUnitParams& p) noexcept
+{
+    DistortionSettings d;
+    d.drive = p.param1;
+    if (! (d.drive > 0.0f))
+        d.drive = 0.0f;
+    else if (d.drive > 1.0f)
     {
-        drive = 1.0f;
-        gain = 12.0f;
+        d.drive = 1.0f;
+        d.gain = 12.0f;
     }
     else
-        gain = 1.0f + 11.0f * drive * drive;
+        d.gain = 1.0f + 11.0f * d.drive * d.drive;
 
-    const float bias = (p.param4 - 0.5f) * 0.55f;
-    const int algorithm = positiveModulo (p.mode, 7);
-    const float compensation = 0.56f / (1.0f + 0.38f * drive);
+    d.bias = (p.param4 - 0.5f) * 0.55f;
+    d.algorithm = positiveModulo (p.mode, 7);
+    d.tubeOffset = d.algorithm == 0 ? fastTanh (d.bias) : 0.0f;
+    d.compensation = 0.56f / (1.0f + 0.38f * d.drive);
+    d.levels = std::max (3.0f, (1.0f - 0.85f * d.drive) * 32.0f);
+    return d;
+}
 
+// The run's settings, with the pre or post filter tuned to the controls.
+DistortionSettings tuneDistortion (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr) noexcept
+{
+    auto& filter = s.coefficients.distortion;
+    if (p.subMode1 != 0 && filter.inputs.changed (p.param2, p.param3, sr))
+        tuneDistortionFilter (filter, p, sr);
+    return distortionSettings (p);
+}
+
+[[gnu::always_inline]] inline void distortionSample (float& left, float& right, const FXUnitParams& p,
+                                                     SingleFXSlotProcessor& s, const DistortionSettings& d) noexcept
+{
     // The sample-and-hold clock is shared by both channels.
     bool takeNewValue = false;
-    if (algorithm == kDownsampleAlgorithm)
+    if (d.algorithm == kDownsampleAlgorithm)
     {
-        s.downsamplePhase += (1.0f - drive) * 0.96f + 0.04f;
+        s.downsamplePhase += (1.0f - d.drive) * 0.96f + 0.04f;
         if (s.downsamplePhase >= 1.0f - kPhaseReachTolerance)
         {
             s.downsamplePhase -= 1.0f;
             takeNewValue = true;
         }
     }
-    const float levels = std::max (3.0f, (1.0f - 0.85f * drive) * 32.0f);
-    auto& filter = s.coefficients.distortion;
-    if (p.subMode1 != 0 && filter.inputs.changed (p.param2, p.param3, sr))
-        tuneDistortionFilter (filter, p, sr);
-
+    const auto& filter = s.coefficients.distortion;
     float* io[2] = { &left, &right };
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
@@ -91,25 +118,38 @@ void processDistortion (float& left, float& right, const FXUnitParams& p, Single
         float x = dry;
         if (p.subMode1 == 1)
             x = runDistortionFilter (s.distortionFilter[ch], x, p, filter);
-        x = x * gain + bias;
-        if (algorithm == kDownsampleAlgorithm)
+        x = x * d.gain + d.bias;
+        if (d.algorithm == kDownsampleAlgorithm)
         {
             if (takeNewValue)
-                s.downsampleHeld[ch] = std::round (fastTanh (0.35f * x) * levels) / levels;
+                s.downsampleHeld[ch] = std::round (fastTanh (0.35f * x) * d.levels) / d.levels;
             x = s.downsampleHeld[ch];
         }
         else
-            x = distortionShape (algorithm, x, bias);
+            x = shapeWithOffset (d.algorithm, x, d.tubeOffset);
         if (p.subMode1 == 2)
             x = runDistortionFilter (s.distortionFilter[ch], x, p, filter);
-        *io[ch] = mixDryWet (dry, x * compensation, p.mix);
+        *io[ch] = mixDryWet (dry, x * d.compensation, p.mix);
     }
+}
+} // namespace
+
+float distortionShape (int algorithm, float x, float bias) noexcept
+{
+    return shapeWithOffset (algorithm, x, algorithm == 0 ? fastTanh (bias) : 0.0f);
+}
+
+void processDistortion (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr) noexcept
+{
+    distortionSample (left, right, p, s, tuneDistortion (s, p, sr));
 }
 
 [[gnu::flatten]] int processDistortionRun (float* left, float* right, int from, int end, const FXUnitParams& p,
                                            SingleFXSlotProcessor& s, float sr, [[maybe_unused]] float bpm) noexcept
 {
-    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processDistortion (l, r, p, s, sr); });
+    const DistortionSettings settings = tuneDistortion (s, p, sr);
+    return runUnitSamples (left, right, from, end,
+                           [&] (float& l, float& r) { distortionSample (l, r, p, s, settings); });
 }
 
 } // namespace Brimlark
