@@ -10,34 +10,33 @@ namespace Brimlark
 
 namespace
 {
-    constexpr int kDownsampleAlgorithm = 5;
-    // Accumulated float steps (0.04 x 25) land a hair under 1; count that as reaching it.
-    constexpr float kPhaseReachTolerance = 1.0e-5f;
+constexpr int kDownsampleAlgorithm = 5;
+// Accumulated float steps (0.04 x 25) land a hair under 1; count that as reaching it.
+constexpr float kPhaseReachTolerance = 1.0e-5f;
 
-    // The pre or post filter's tuning, from its frequency and Q controls.
-    void tuneDistortionFilter (DistortionCoefficients& c, const FXUnitParams& p, float sr) noexcept
-    {
-        const float hz = clampSafe (60.0f * std::pow (260.0f, p.param2), 40.0f, 0.45f * sr);
-        c.g = svfG (hz, sr);
-        // Q held to 0..1 so damping stays positive whatever value is stored.
-        c.k = 2.0f - 1.8f * clampUnit (p.param3);
-    }
-
-    float runDistortionFilter (SvfState& state, float x, const FXUnitParams& p,
-                               const DistortionCoefficients& c) noexcept
-    {
-        const auto out = tickSvf (state, x, c.g, c.k);
-        switch (p.subMode2)
-        {
-            case 0: return out.lp;
-            case 1: return out.bp;
-            default: return out.hp;
-        }
-    }
-} // namespace
-
-namespace
+// The pre or post filter's tuning, from its frequency and Q controls.
+void tuneDistortionFilter (DistortionCoefficients& c, const FXUnitParams& p, float sr) noexcept
 {
+    const float hz = clampSafe (60.0f * std::pow (260.0f, p.param2), 40.0f, 0.45f * sr);
+    c.g = svfG (hz, sr);
+    // Q held to 0..1 so damping stays positive whatever value is stored.
+    c.k = 2.0f - 1.8f * clampUnit (p.param3);
+}
+
+float runDistortionFilter (SvfState& state, float x, const FXUnitParams& p, const DistortionCoefficients& c) noexcept
+{
+    const auto out = tickSvf (state, x, c.g, c.k);
+    switch (p.subMode2)
+    {
+        case 0:
+            return out.lp;
+        case 1:
+            return out.bp;
+        default:
+            return out.hp;
+    }
+}
+
 // The memoryless shapers, the tube's offset (the shape of the bias alone) taken once for a run.
 float shapeWithOffset (int algorithm, float x, float tubeOffset) noexcept
 {
@@ -52,9 +51,11 @@ float shapeWithOffset (int algorithm, float x, float tubeOffset) noexcept
         case 3:
             return std::clamp (x, -0.8f, 0.8f); // HardClip
         case 4:
-            return fastTanh (1.25f * std::abs (x) - 0.35f);            // Rectify
-        case 6: return x >= 0.0f ? fastTanh (1.35f * x) : fastSin (x); // Asym Fold
-        default: return x;
+            return fastTanh (1.25f * std::abs (x) - 0.35f); // Rectify
+        case 6:
+            return x >= 0.0f ? fastTanh (1.35f * x) : fastSin (x); // Asym Fold
+        default:
+            return x;
     }
 }
 
