@@ -44,20 +44,17 @@ void processFlanger (float& left, float& right, const FXUnitParams& p, SingleFXS
                      float bpm) noexcept
 {
     tuneFlanger (s, p, sr, bpm);
-    s.flangerPhase = advancePhaseBy (s.flangerPhase, s.coefficients.flanger.phaseStep);
-    flangerSample (left, right, p, s, fastSin (kTwoPi * s.flangerPhase),
-                   fastSin (kTwoPi * (s.flangerPhase + p.param4)));
+    stereoLfoSample (s.flangerPhase, s.coefficients.flanger.phaseStep, p.param4,
+                     [&] (float modL, float modR) { flangerSample (left, right, p, s, modL, modR); });
 }
 
 [[gnu::flatten]] int processFlangerRun (float* left, float* right, int from, int end, const FXUnitParams& p,
                                         SingleFXSlotProcessor& s, float sr, float bpm) noexcept
 {
     tuneFlanger (s, p, sr, bpm);
-    return runUnitSamplesWithLfo (
-        left, right, from, end, s.flangerPhase, s.coefficients.flanger.phaseStep,
-        [&] (LfoStretch& lfo) { lfo.stereoSines (p.param4); },
-        [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
-        { flangerSample (l, r, p, s, lfo.first[i], lfo.second[i]); });
+    return runUnitSamplesWithStereoLfo (
+        left, right, from, end, s.flangerPhase, s.coefficients.flanger.phaseStep, p.param4,
+        [&] (float& l, float& r, float modL, float modR) { flangerSample (l, r, p, s, modL, modR); });
 }
 
 } // namespace Brimlark

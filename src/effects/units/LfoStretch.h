@@ -25,34 +25,30 @@ struct LfoStretch
     alignas (16) Values phases {};
     // What the unit takes of each phase (see sinesOf, cosinesOf).
     alignas (16) Values first, second;
+    // The stretch's samples.
+    int count = 0;
 
-    // The phases of `count` samples (at most kMaxLfoStretch), each `step` on from the one before,
+    // The phases of `samples` samples (at most kMaxLfoStretch), each `step` on from the one before,
     // starting from `phase`.
-    void advance (float phase, float step, int count) noexcept
+    void advance (float phase, float step, int samples) noexcept
     {
+        count = samples;
         for (int i = 0; i < count; ++i)
             phases[(std::size_t) i] = phase = advancePhaseBy (phase, step);
     }
 
-    // fastSin (kTwoPi * (phase + offsetTurns)) of each phase into out[0..kMaxLfoStretch).
+    // fastSin (kTwoPi * (phase + offsetTurns)) of each phase into out[0..count), four at a time (the
+    // last four may write past the count, never past kMaxLfoStretch).
     void sinesOf (float offsetTurns, float* out) const noexcept
     {
-        for (int i = 0; i < kMaxLfoStretch; i += 4)
+        for (int i = 0; i < count; i += 4)
             store4 (out + i, fastSin (kTwoPi * (load4 (phases.data() + i) + offsetTurns)));
     }
 
-    // The left channel's sine of each phase into `first`, the right's `rightOffsetTurns` on into
-    // `second`.
-    void stereoSines (float rightOffsetTurns) noexcept
-    {
-        sinesOf (0.0f, first.data());
-        sinesOf (rightOffsetTurns, second.data());
-    }
-
-    // fastCos (kTwoPi * (phase + offsetTurns)) of each phase.
+    // fastCos (kTwoPi * (phase + offsetTurns)) of each phase, as sinesOf.
     void cosinesOf (float offsetTurns, float* out) const noexcept
     {
-        for (int i = 0; i < kMaxLfoStretch; i += 4)
+        for (int i = 0; i < count; i += 4)
             store4 (out + i, fastCos (kTwoPi * (load4 (phases.data() + i) + offsetTurns)));
     }
 };
@@ -96,6 +92,32 @@ template <typename Take, typename Sample>
     return runUnitSamplesWithLfos<1> (
         left, right, from, end, { &phase }, { step }, [&] (std::array<LfoStretch, 1>& lfos) { take (lfos[0]); },
         [&] (float& l, float& r, const std::array<LfoStretch, 1>& lfos, std::size_t i) { sample (l, r, lfos[0], i); });
+}
+
+// One sample of a unit whose left and right LFO sines lie `rightOffsetTurns` apart: the phase moves
+// on by `step`, then `sample (sineLeft, sineRight)`.
+template <typename Sample>
+[[gnu::always_inline]] inline void stereoLfoSample (float& phase, float step, float rightOffsetTurns,
+                                                    Sample&& sample) noexcept
+{
+    phase = advancePhaseBy (phase, step);
+    sample (fastSin (kTwoPi * phase), fastSin (kTwoPi * (phase + rightOffsetTurns)));
+}
+
+// runUnitSamplesWithLfo for such a unit: `sample (left, right, sineLeft, sineRight)` for each sample.
+template <typename Sample>
+[[gnu::always_inline]] inline int runUnitSamplesWithStereoLfo (float* left, float* right, int from, int end,
+                                                               float& phase, float step, float rightOffsetTurns,
+                                                               Sample&& sample) noexcept
+{
+    return runUnitSamplesWithLfo (
+        left, right, from, end, phase, step,
+        [rightOffsetTurns] (LfoStretch& lfo)
+        {
+            lfo.sinesOf (0.0f, lfo.first.data());
+            lfo.sinesOf (rightOffsetTurns, lfo.second.data());
+        },
+        [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i) { sample (l, r, lfo.first[i], lfo.second[i]); });
 }
 
 } // namespace Brimlark

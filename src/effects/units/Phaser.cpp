@@ -75,20 +75,17 @@ void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSl
                     float bpm) noexcept
 {
     tunePhaser (s, p, sr, bpm);
-    s.phaserPhase = advancePhaseBy (s.phaserPhase, s.coefficients.phaser.phaseStep);
-    phaserSample (left, right, p, s, sr, fastSin (kTwoPi * s.phaserPhase),
-                  fastSin (kTwoPi * (s.phaserPhase + p.param5)));
+    stereoLfoSample (s.phaserPhase, s.coefficients.phaser.phaseStep, p.param5,
+                     [&] (float sweepL, float sweepR) { phaserSample (left, right, p, s, sr, sweepL, sweepR); });
 }
 
 [[gnu::flatten]] int processPhaserRun (float* left, float* right, int from, int end, const FXUnitParams& p,
                                        SingleFXSlotProcessor& s, float sr, float bpm) noexcept
 {
     tunePhaser (s, p, sr, bpm);
-    return runUnitSamplesWithLfo (
-        left, right, from, end, s.phaserPhase, s.coefficients.phaser.phaseStep,
-        [&] (LfoStretch& lfo) { lfo.stereoSines (p.param5); },
-        [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
-        { phaserSample (l, r, p, s, sr, lfo.first[i], lfo.second[i]); });
+    return runUnitSamplesWithStereoLfo (
+        left, right, from, end, s.phaserPhase, s.coefficients.phaser.phaseStep, p.param5,
+        [&] (float& l, float& r, float sweepL, float sweepR) { phaserSample (l, r, p, s, sr, sweepL, sweepR); });
 }
 
 } // namespace Brimlark
