@@ -60,8 +60,41 @@ void setPair (int* lanes, int v, int value) noexcept
     lanes[2 * v + 1] = value;
 }
 
-// Runs 2 to `width` voices of equal length and model through the loops `width` voices wide.
-void runGroup (const PendingVoice* voices, int numVoices, int width) noexcept
+// Sets lanes first .. first + count - 1 to one value.
+template <typename T> void fillLanes (T* lanes, int first, int count, T value) noexcept
+{
+    for (int l = first; l < first + count; ++l)
+        lanes[l] = value;
+}
+
+// What every voice of a setup's modulation shares, whatever its note, into `count` lanes from `first`:
+// only what the model's loops read.
+void setSharedLanes (VoiceFilterLanes& g, int first, int count, const RunSetup& s, float satQ, float satNorm) noexcept
+{
+    const bool drives = s.drv > voice_filter::kDriveThreshold;
+    g.anyDrive = g.anyDrive || drives;
+    fillLanes (g.driveOn, first, count, drives ? -1 : 0);
+    fillLanes (g.driveGain, first, count, voice_filter::driveGain (s.drv));
+    fillLanes (g.driveDivisor, first, count, voice_filter::driveDivisor (s.drv));
+    fillLanes (g.wet, first, count, s.wet);
+    if (voice_filter::isCombModel (s.model))
+    {
+        fillLanes (g.feedback, first, count, s.feedback);
+        fillLanes (g.scale, first, count, s.scale);
+        return;
+    }
+    fillLanes (g.res, first, count, s.res);
+    fillLanes (g.fm, first, count, s.fm);
+    fillLanes (g.k, first, count, s.k);
+    fillLanes (g.makeup, first, count, s.makeup);
+    fillLanes (g.satQ, first, count, satQ);
+    fillLanes (g.satNorm, first, count, satNorm);
+}
+
+// Runs 2 to `width` voices of equal length and model through the loops `width` voices wide. With
+// `sameModulation` the voices' setups differ only in what follows the cutoff (its coefficients or
+// delay), so the rest is set for every lane at once.
+void runGroup (const PendingVoice* voices, int numVoices, int width, bool sameModulation) noexcept
 {
     VoiceFilterLanes g;
     g.voices = numVoices;
@@ -71,9 +104,24 @@ void runGroup (const PendingVoice* voices, int numVoices, int width) noexcept
     g.sign = voices[0].setup.sign;
     g.lineMask = kLineMask;
     g.lineBase = voices[0].job->filter->combL.data();
+    const bool comb = voice_filter::isCombModel (g.model);
     // The voices share their modulation, so mostly their fat/morph value: its saturation
     // normaliser is worked out once for each value in a row.
     float normalisedFm = std::numeric_limits<float>::quiet_NaN(), satQ = 0.0f, satNorm = 0.0f;
+    const auto normaliseFor = [&] (float fm)
+    {
+        if (! (fm == normalisedFm))
+        {
+            normalisedFm = fm;
+            satQ = voice_filter::saturationSlope (fm);
+            satNorm = fastTanh (satQ);
+        }
+    };
+    if (sameModulation)
+    {
+        normaliseFor (voices[0].setup.fm);
+        setSharedLanes (g, 0, 2 * width, voices[0].setup, satQ, satNorm);
+    }
     for (int v = 0; v < width; ++v)
     {
         // Padding lanes repeat the first voice.
@@ -81,39 +129,28 @@ void runGroup (const PendingVoice* voices, int numVoices, int width) noexcept
         const auto& s = voice.setup;
         auto& f = *voice.job->filter;
         g.samples[v] = &voice.job->samples[0].left;
-        setPair (g.res, v, s.res);
-        setPair (g.fm, v, s.fm);
-        setPair (g.wet, v, s.wet);
-        const bool drives = s.drv > voice_filter::kDriveThreshold;
-        g.anyDrive = g.anyDrive || drives;
-        setPair (g.driveOn, v, drives ? -1 : 0);
-        setPair (g.driveGain, v, voice_filter::driveGain (s.drv));
-        setPair (g.driveDivisor, v, voice_filter::driveDivisor (s.drv));
-        setPair (g.k, v, s.k);
+        if (! sameModulation)
+        {
+            normaliseFor (s.fm);
+            setSharedLanes (g, 2 * v, 2, s, satQ, satNorm);
+        }
+        if (comb)
+        {
+            // The caller has checked that every line is in reach.
+            lineOffsetFrom (g.lineBase, f.combL.data(), g.lineOffset[2 * v]);
+            lineOffsetFrom (g.lineBase, f.combR.data(), g.lineOffset[2 * v + 1]);
+            setPair (g.writeIndex, v, f.writeIndex);
+            setPair (g.delayWhole, v, s.delayWhole);
+            setPair (g.delayFraction, v, s.delayFraction);
+            continue;
+        }
         setPair (g.a1, v, s.a1);
         setPair (g.a2, v, s.a2);
         setPair (g.a3, v, s.a3);
-        setPair (g.makeup, v, s.makeup);
-        if (! (s.fm == normalisedFm))
-        {
-            normalisedFm = s.fm;
-            satQ = voice_filter::saturationSlope (s.fm);
-            satNorm = fastTanh (satQ);
-        }
-        setPair (g.satQ, v, satQ);
-        setPair (g.satNorm, v, satNorm);
         g.s1[2 * v] = f.s1L, g.s1[2 * v + 1] = f.s1R;
         g.s2[2 * v] = f.s2L, g.s2[2 * v + 1] = f.s2R;
         g.t1[2 * v] = f.t1L, g.t1[2 * v + 1] = f.t1R;
         g.t2[2 * v] = f.t2L, g.t2[2 * v + 1] = f.t2R;
-        // The caller has checked that every line is in reach.
-        lineOffsetFrom (g.lineBase, f.combL.data(), g.lineOffset[2 * v]);
-        lineOffsetFrom (g.lineBase, f.combR.data(), g.lineOffset[2 * v + 1]);
-        setPair (g.writeIndex, v, f.writeIndex);
-        setPair (g.delayWhole, v, s.delayWhole);
-        setPair (g.delayFraction, v, s.delayFraction);
-        setPair (g.feedback, v, s.feedback);
-        setPair (g.scale, v, s.scale);
     }
 
     if (width == 8)
@@ -123,14 +160,19 @@ void runGroup (const PendingVoice* voices, int numVoices, int width) noexcept
     else
         voice_filter::runLanes<Float4> (g);
 
+    // A comb moves only its write position, the other models only their integrators.
     for (int v = 0; v < numVoices; ++v)
     {
         auto& f = *voices[v].job->filter;
+        if (comb)
+        {
+            f.writeIndex = g.writeIndex[2 * v];
+            continue;
+        }
         f.s1L = g.s1[2 * v], f.s1R = g.s1[2 * v + 1];
         f.s2L = g.s2[2 * v], f.s2R = g.s2[2 * v + 1];
         f.t1L = g.t1[2 * v], f.t1R = g.t1[2 * v + 1];
         f.t2L = g.t2[2 * v], f.t2R = g.t2[2 * v + 1];
-        f.writeIndex = g.writeIndex[2 * v];
     }
 }
 
@@ -161,6 +203,7 @@ public:
             runAlone (voice); // its lines lie where no lane index reaches
             return;
         }
+        sameModulation = size == 0 || (sameModulation && sameAs (voice.job->mod, pending[0].job->mod));
         if (++size >= width)
             flush();
     }
@@ -170,7 +213,7 @@ public:
         if (size == 1)
             runAlone (pending[0]);
         else if (size > 1)
-            runGroup (pending.data(), size, width);
+            runGroup (pending.data(), size, width, sameModulation);
         size = 0;
     }
 
@@ -189,8 +232,14 @@ private:
         return job.count == pending[0].job->count && inReach (*pending[0].job, job);
     }
 
+    static bool sameAs (const VoiceFilterModulation& a, const VoiceFilterModulation& b) noexcept
+    {
+        return a.res == b.res && a.drive == b.drive && a.fatMorph == b.fatMorph && a.mix == b.mix;
+    }
+
     int width;
     int size = 0;
+    bool sameModulation = true; // every pending job's modulation past the cutoff is the first's
     std::array<PendingVoice, VoiceFilterLanes::kMaxVoices> pending {};
 };
 
