@@ -157,7 +157,7 @@ BRIMLARK_SIMD void engineModeCopyRun (const UnisonCopyJob& copies, const EngineM
     static_assert (kMaxEngineModeRun <= kCopyRunPass);
     renderCopyRunWith<V> (
         copies, count, mod1, mod2, left, right,
-        [ jobs, jobStride ](const V* phases, V* samples, int n, bool) __attribute__ ((always_inline)) {
+        [ jobs, jobStride ](const V* phases, V* samples, int n, StageInputs) __attribute__ ((always_inline)) {
             for (int s = 0; s < n; ++s)
                 samples[s] = engineModeLanes (jobs[s * jobStride], phases[s]);
         });
@@ -172,7 +172,7 @@ BRIMLARK_SIMD void engineModeCopyRunSamplePairs (const UnisonCopyJob& copies, co
 {
     renderCopyRunWith<Float8> (
         copies, count, mod1, mod2, left,
-        right, [&job](const Float8* phases, Float8* samples, int n, bool) __attribute__ ((always_inline)) {
+        right, [&job](const Float8* phases, Float8* samples, int n, StageInputs) __attribute__ ((always_inline)) {
             int s = 0;
             for (; s + 2 <= n; s += 2)
             {

@@ -18,12 +18,20 @@ template <typename V> struct FrameSpot
 
 // Only the fraction of a cycle counts; phases that are not finite numbers (or too large to have a
 // fraction) read the frame's start. A fraction that rounds up to 1 folds onto sample 0.
-// frameSpotOf for phases known to lie in 0..kLargestFractionalFloat, where floor is truncation.
+// frameSpotOf for phases known to lie in 0..1 (1 excluded): the phase is its own fraction, and
+// scaled by the frame's length (exactly, a power of two) it stays below the last index + 1.
+template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOfUnit (V phase) noexcept
+{
+    const V x = phase * (float) kSamplesPerFrame;
+    const auto whole = truncateToInt (x);
+    return { whole, x - toFloat (whole) };
+}
+
+// frameSpotOf for phases known to lie in 0..kLargestFractionalFloat, where floor is truncation and
+// the fraction is exact, so below 1.
 template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOfSane (V phase) noexcept
 {
-    const V x = (phase - toFloat (truncateToInt (phase))) * (float) kSamplesPerFrame;
-    const auto whole = truncateToInt (x);
-    return { whole & (kSamplesPerFrame - 1), x - toFloat (whole) };
+    return frameSpotOfUnit (phase - toFloat (truncateToInt (phase)));
 }
 
 template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOf (V phase) noexcept

@@ -17,11 +17,22 @@ namespace Brimlark
 inline namespace BRIMLARK_SIMD_TARGET
 {
 
-// The read of WavetableBank::sample for a group of copies, on the frame pair mixed into one; `Sane`
-// when the phases are known to be sane (see warp::isSanePhase).
-template <typename V, bool Sane = false> BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
+// What a warp stage or the read knows of a run's phases: nothing (each sample is tested), that they
+// passed the stage's test (sane, see warp::isSanePhase), or that every phase is in 0..1.
+enum class StageInputs
 {
-    const auto spot = Sane ? frameSpotOfSane (phase) : frameSpotOf (phase);
+    Unknown,
+    Sane,
+    UnitPhases
+};
+
+// The read of WavetableBank::sample for a group of copies, on the frame pair mixed into one.
+template <typename V, StageInputs Known = StageInputs::Unknown>
+BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
+{
+    const auto spot = Known == StageInputs::UnitPhases ? frameSpotOfUnit (phase)
+                      : Known == StageInputs::Sane     ? frameSpotOfSane (phase)
+                                                       : frameSpotOf (phase);
     V s0, s1;
     readSamplePair<kSamplesPerFrame> (job.frame, spot.index, s0, s1);
     return s0 + (s1 - s0) * spot.fraction;
@@ -142,21 +153,19 @@ BRIMLARK_SIMD bool allSaneOutputInputs (int mode, bool sanePhases, const V* samp
     return allLanes (small);
 }
 
-// What a warp stage knows of a run's inputs: nothing (each sample is tested), that they passed the
-// stage's test (sane), or that every phase is in 0..1.
-enum class StageInputs
-{
-    Unknown,
-    Sane,
-    UnitPhases
-};
-
 // What a phase stage is given: phases in 0..1 (`unit`), ones already found sane, or ones tested now.
 template <typename V> BRIMLARK_SIMD StageInputs knownInputs (bool unit, bool sane, const V* phases, int count) noexcept
 {
     if (unit)
         return StageInputs::UnitPhases;
     return sane || allSanePhases (phases, count) ? StageInputs::Sane : StageInputs::Unknown;
+}
+
+// Whether a phase stage given phases in 0..1 gives phases in 0..1 again: the sync modes keep the
+// fraction of a product of two non-negative numbers.
+constexpr bool keepsUnitPhases (int mode) noexcept
+{
+    return mode == (int) WarpMode::HardSync || mode == (int) WarpMode::WindowSync;
 }
 
 // One warp stage over a run of samples of one group of copies, the mode's formula chosen once
@@ -250,9 +259,9 @@ constexpr int kCopyRunPass = 8;
 
 // renderCopies for a run of `count` (up to kCopyRunPass) samples, each with its own modulators: each
 // group of copies runs its stages over the whole run, and every sample's sums add the groups in the
-// same order as renderCopies does. `read (phases, samples, count, sane)` gives the group's samples at
-// its final phases (all sane when `sane` is true). `Count` is int, or a constant for a full pass,
-// whose loops are then laid out whole.
+// same order as renderCopies does. `read (phases, samples, count, known)` gives the group's samples at
+// its final phases, of which StageInputs `known` is known. `Count` is int, or a constant for a full
+// pass, whose loops are then laid out whole.
 template <typename V, typename Count, typename Read>
 BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, const float* mod1, const float* mod2,
                                        float* left, float* right, Read& read) noexcept
@@ -281,16 +290,18 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
         {
             phaseStageRun (job.mode1, job.amount1, phases, count, mod1, knownInputs (unit, sane, phases, count));
             sane = unit;
-            unit = false;
+            unit = unit && keepsUnitPhases (job.mode1);
         }
         if (job.phaseStage2)
         {
             phaseStageRun (job.mode2, job.amount2, phases, count, mod2, knownInputs (unit, sane, phases, count));
             sane = unit;
+            unit = unit && keepsUnitPhases (job.mode2);
         }
         if (! sane)
             sane = allSanePhases (phases, count);
-        read (phases, samples, count, sane);
+        read (phases, samples, count,
+              unit ? StageInputs::UnitPhases : (sane ? StageInputs::Sane : StageInputs::Unknown));
 
         // Both output stages see the final phase.
         if (job.outputStage1)
@@ -301,15 +312,16 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
                             allSaneOutputInputs (job.mode2, sane, samples, mod2, count));
     };
 
-    // The first group starts the sums (from 0, so a -0 product still sums to +0): clearing the
-    // arrays first cost a block fill on every call.
+    // The first group's products start the sums. renderCopies starts them from +0, which turns a -0
+    // product into +0; that can only change the sign of a sum of zero, so +0 added to each sum at
+    // the end gives the same results without an addition per lane.
     V samples[kCopyRunPass], sumLeft[kCopyRunPass], sumRight[kCopyRunPass];
     renderGroup (0, samples);
     V gainLeft = loadLanes<V> (job.gainLeft), gainRight = loadLanes<V> (job.gainRight);
     for (int s = 0; s < count; ++s)
     {
-        sumLeft[s] = V {} + samples[s] * gainLeft;
-        sumRight[s] = V {} + samples[s] * gainRight;
+        sumLeft[s] = samples[s] * gainLeft;
+        sumRight[s] = samples[s] * gainRight;
     }
     for (int i = width; i < lanes; i += width)
     {
@@ -330,6 +342,11 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
     else
         for (int s = 0; s < count; ++s)
             sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
+    for (int s = 0; s < count; ++s)
+    {
+        left[s] += 0.0f;
+        right[s] += 0.0f;
+    }
 }
 
 // renderCopyPassWith for up to kCopyRunPass samples; a full pass, the usual case, with its length fixed.
@@ -350,10 +367,13 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
 {
     renderCopyRunWith<V> (
         job, count, mod1, mod2, left,
-        right, [&job](const V* phases, V* samples, int n, bool sane) __attribute__ ((always_inline)) {
-            if (sane)
+        right, [&job](const V* phases, V* samples, int n, StageInputs known) __attribute__ ((always_inline)) {
+            if (known == StageInputs::UnitPhases)
                 for (int s = 0; s < n; ++s)
-                    samples[s] = readFramePair<V, true> (job, phases[s]);
+                    samples[s] = readFramePair<V, StageInputs::UnitPhases> (job, phases[s]);
+            else if (known == StageInputs::Sane)
+                for (int s = 0; s < n; ++s)
+                    samples[s] = readFramePair<V, StageInputs::Sane> (job, phases[s]);
             else
                 for (int s = 0; s < n; ++s)
                     samples[s] = readFramePair (job, phases[s]);
@@ -373,30 +393,40 @@ BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, flo
     float running = job.runningPhases[0];
     const float step = job.steps[0];
     const LonePhaseRun* ahead = job.lonePhases;
+    // Phases worked out ahead are in the usual case, so in 0..1.
+    bool unit = true;
     if (ahead != nullptr && ahead->count == count && ahead->start == running && ahead->step == step)
     {
         phases = ahead->phases.data();
         running = ahead->end;
     }
     else
-        advancePhaseRun (running, step, ownPhases, count);
+        unit = advancePhaseRun (running, step, ownPhases, count);
     job.runningPhases[0] = running;
 
     // Each sum starts at 0 as a group's does, so a -0 product still sums to +0.
     const float gainLeft = job.gainLeft[0], gainRight = job.gainRight[0];
-    int s = 0;
-    for (; s + width <= count; s += width)
+    const auto readAll = [&](auto known) __attribute__ ((always_inline))
     {
-        const V sample = readFramePair (job, loadLanes<V> (phases + s));
-        storeLanes (left + s, V {} + sample * gainLeft);
-        storeLanes (right + s, V {} + sample * gainRight);
-    }
-    for (; s < count; ++s)
-    {
-        const float sample = readFramePair (job, phases[s]);
-        left[s] = 0.0f + sample * gainLeft;
-        right[s] = 0.0f + sample * gainRight;
-    }
+        constexpr StageInputs Known = decltype (known)::value;
+        int s = 0;
+        for (; s + width <= count; s += width)
+        {
+            const V sample = readFramePair<V, Known> (job, loadLanes<V> (phases + s));
+            storeLanes (left + s, V {} + sample * gainLeft);
+            storeLanes (right + s, V {} + sample * gainRight);
+        }
+        for (; s < count; ++s)
+        {
+            const float sample = readFramePair<float, Known> (job, phases[s]);
+            left[s] = 0.0f + sample * gainLeft;
+            right[s] = 0.0f + sample * gainRight;
+        }
+    };
+    if (unit)
+        readAll (std::integral_constant<StageInputs, StageInputs::UnitPhases> {});
+    else
+        readAll (std::integral_constant<StageInputs, StageInputs::Unknown> {});
 }
 
 } // namespace BRIMLARK_SIMD_TARGET
