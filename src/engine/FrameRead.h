@@ -27,11 +27,12 @@ template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOfUnit (V phase) noexc
     return { whole, x - toFloat (whole) };
 }
 
-// frameSpotOf for phases known to lie in 0..kLargestFractionalFloat, where floor is truncation and
-// the fraction is exact, so below 1.
+// frameSpotOf for phases known to lie in 0..kLargestFractionalFloat, where floor is truncation. The
+// index is still wrapped, so a phase wrongly taken for sane reads inside the frame.
 template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOfSane (V phase) noexcept
 {
-    return frameSpotOfUnit (phase - toFloat (truncateToInt (phase)));
+    const auto spot = frameSpotOfUnit (phase - toFloat (truncateToInt (phase)));
+    return { spot.index & (kSamplesPerFrame - 1), spot.fraction };
 }
 
 template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOf (V phase) noexcept

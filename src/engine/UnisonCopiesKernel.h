@@ -162,10 +162,11 @@ template <typename V> BRIMLARK_SIMD StageInputs knownInputs (bool unit, bool san
 }
 
 // Whether a phase stage given phases in 0..1 gives phases in 0..1 again: the sync modes keep the
-// fraction of a product of two non-negative numbers.
-constexpr bool keepsUnitPhases (int mode) noexcept
+// fraction of a product of two non-negative numbers, with the amount in 0..1 as the job promises
+// (checked all the same: the read trusts it to stay inside the frame).
+constexpr bool keepsUnitPhases (int mode, float amount) noexcept
 {
-    return mode == (int) WarpMode::HardSync || mode == (int) WarpMode::WindowSync;
+    return (mode == (int) WarpMode::HardSync || mode == (int) WarpMode::WindowSync) && amount >= 0.0f && amount <= 1.0f;
 }
 
 // One warp stage over a run of samples of one group of copies, the mode's formula chosen once
@@ -290,13 +291,13 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
         {
             phaseStageRun (job.mode1, job.amount1, phases, count, mod1, knownInputs (unit, sane, phases, count));
             sane = unit;
-            unit = unit && keepsUnitPhases (job.mode1);
+            unit = unit && keepsUnitPhases (job.mode1, job.amount1);
         }
         if (job.phaseStage2)
         {
             phaseStageRun (job.mode2, job.amount2, phases, count, mod2, knownInputs (unit, sane, phases, count));
             sane = unit;
-            unit = unit && keepsUnitPhases (job.mode2);
+            unit = unit && keepsUnitPhases (job.mode2, job.amount2);
         }
         if (! sane)
             sane = allSanePhases (phases, count);

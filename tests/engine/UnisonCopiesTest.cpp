@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -244,6 +245,42 @@ TEST_P (UnisonCopiesWidthTest, EveryFrameIndexReadsItsSampleAndTheNext)
             }
         }
         }
+}
+
+// Hard sync keeps phases in 0..1 only for the amounts a job promises (0..1); given others it must
+// not lead the read outside the frame, which lies between values no read may see. (A negative
+// amount gives negative fractions, which take the read up to three times the frame's level.)
+TEST_P (UnisonCopiesWidthTest, HardSyncPastItsAmountsStillReadsInsideTheFrame)
+{
+    const SimdWidth width = GetParam();
+    const Frames frames = randomFrames();
+    constexpr float kFar = 1.0e9f;
+    std::vector<float> buffer (3 * (size_t) kSamplesPerFrame, kFar);
+    std::copy (frames.lower.begin(), frames.lower.end(), buffer.begin() + kSamplesPerFrame);
+
+    for (const float amount : { -1.0f, -0.2f, 1.5f })
+    {
+        SCOPED_TRACE (testing::Message() << "amount " << amount);
+        std::array<float, 16> running {}, steps {}, gainLeft {}, gainRight {};
+        for (int i = 0; i < 16; ++i)
+        {
+            running[(size_t) i] = 0.06f * (float) i;
+            steps[(size_t) i] = 0.003f + 0.011f * (float) i;
+            gainLeft[(size_t) i] = gainRight[(size_t) i] = 1.0f / 16.0f;
+        }
+        UnisonCopyJob job = copyJob (running.data(), steps.data(), gainLeft.data(), gainRight.data(), 16,
+                                     buffer.data() + kSamplesPerFrame);
+        job.mode1 = (int) WarpMode::HardSync;
+        job.amount1 = amount;
+        job.phaseStage1 = true;
+        std::array<float, kMaxCopyRun> left, right, none {};
+        renderWavetableCopyRun (job, kMaxCopyRun, none.data(), none.data(), left.data(), right.data(), width);
+        for (int s = 0; s < kMaxCopyRun; ++s)
+        {
+            ASSERT_LE (std::fabs (left[(size_t) s]), 3.0f) << "sample " << s;
+            ASSERT_LE (std::fabs (right[(size_t) s]), 3.0f) << "sample " << s;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Widths, UnisonCopiesWidthTest, everySimdWidth(), simdWidthTestName);
