@@ -147,10 +147,16 @@ BRIMLARK_SIMD bool allSaneOutputInputs (int mode, bool sanePhases, const V* samp
         for (int s = 0; s < count; ++s)
             if (! (absOf (mods[s]) <= warp::kSaneSampleLimit))
                 return false;
-    auto small = absOf (V {}) <= warp::kSaneSampleLimit;
+    // The largest magnitude's bits: a non-negative float's bits order as the float does, and NaN's
+    // come above every finite value's.
+    using I = decltype (truncateToInt (V {}));
+    I largest = __builtin_bit_cast(I, absOf (V {}));
     for (int s = 0; s < count; ++s)
-        small = small & (absOf (samples[s]) <= warp::kSaneSampleLimit);
-    return allLanes (small);
+    {
+        const I bits = __builtin_bit_cast(I, absOf (samples[s]));
+        largest = largest > bits ? largest : bits;
+    }
+    return allLanes (largest <= __builtin_bit_cast(int, warp::kSaneSampleLimit));
 }
 
 // What a phase stage is given: phases in 0..1 (`unit`), ones already found sane, or ones tested now.
