@@ -27,12 +27,19 @@ template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOfUnit (V phase) noexc
     return { whole, x - toFloat (whole) };
 }
 
-// frameSpotOf for phases known to lie in 0..kLargestFractionalFloat, where floor is truncation. The
-// index is still wrapped, so a phase wrongly taken for sane reads inside the frame.
+// frameSpotOf for phases known to lie in 0..1, 1 included: a phase of 1 lands one past the last index,
+// with no fraction, and wraps onto sample 0 as its fraction 0 would. (Wrapped all the same, so a
+// phase wrongly taken for one reads inside the frame.)
+template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOfUnitOrOne (V phase) noexcept
+{
+    const auto spot = frameSpotOfUnit (phase);
+    return { spot.index & (kSamplesPerFrame - 1), spot.fraction };
+}
+
+// frameSpotOf for phases known to lie in 0..kLargestFractionalFloat, where floor is truncation.
 template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOfSane (V phase) noexcept
 {
-    const auto spot = frameSpotOfUnit (phase - toFloat (truncateToInt (phase)));
-    return { spot.index & (kSamplesPerFrame - 1), spot.fraction };
+    return frameSpotOfUnitOrOne (phase - toFloat (truncateToInt (phase)));
 }
 
 template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOf (V phase) noexcept

@@ -18,11 +18,13 @@ inline namespace BRIMLARK_SIMD_TARGET
 {
 
 // What a warp stage or the read knows of a run's phases: nothing (each sample is tested), that they
-// passed the stage's test (sane, see warp::isSanePhase), or that every phase is in 0..1.
+// passed the stage's test (sane, see warp::isSanePhase), that every phase is in 0..1 with 1 included
+// (only the read is told this), or in 0..1 with 1 excluded.
 enum class StageInputs
 {
     Unknown,
     Sane,
+    UnitOrOnePhases,
     UnitPhases
 };
 
@@ -30,9 +32,10 @@ enum class StageInputs
 template <typename V, StageInputs Known = StageInputs::Unknown>
 BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
 {
-    const auto spot = Known == StageInputs::UnitPhases ? frameSpotOfUnit (phase)
-                      : Known == StageInputs::Sane     ? frameSpotOfSane (phase)
-                                                       : frameSpotOf (phase);
+    const auto spot = Known == StageInputs::UnitPhases        ? frameSpotOfUnit (phase)
+                      : Known == StageInputs::UnitOrOnePhases ? frameSpotOfUnitOrOne (phase)
+                      : Known == StageInputs::Sane            ? frameSpotOfSane (phase)
+                                                              : frameSpotOf (phase);
     V s0, s1;
     readSamplePair<kSamplesPerFrame> (job.frame, spot.index, s0, s1);
     return s0 + (s1 - s0) * spot.fraction;
@@ -167,12 +170,36 @@ template <typename V> BRIMLARK_SIMD StageInputs knownInputs (bool unit, bool san
     return sane || allSanePhases (phases, count) ? StageInputs::Sane : StageInputs::Unknown;
 }
 
-// Whether a phase stage given phases in 0..1 gives phases in 0..1 again: the sync modes keep the
-// fraction of a product of two non-negative numbers, with the amount in 0..1 as the job promises
-// (checked all the same: the read trusts it to stay inside the frame).
+// Whether a phase stage given phases in 0..1 (1 included) gives phases in 0..1 with 1 excluded: the
+// sync modes keep the fraction of a product of two non-negative numbers, with the amount in 0..1 as
+// the job promises (checked all the same: the read trusts such phases to stay inside the frame).
 constexpr bool keepsUnitPhases (int mode, float amount) noexcept
 {
     return (mode == (int) WarpMode::HardSync || mode == (int) WarpMode::WindowSync) && amount >= 0.0f && amount <= 1.0f;
+}
+
+// Whether a phase stage given phases in 0..1 (1 included) keeps them there: besides the sync modes,
+// pulse width and skew map 0..1 onto itself, the curves raise a phase to a positive power and the
+// cross modes wrap whatever they are given.
+constexpr bool keepsPhasesWithinUnit (int mode, float amount) noexcept
+{
+    switch ((WarpMode) mode)
+    {
+        case WarpMode::PulseWidth:
+        case WarpMode::SkewPlus:
+        case WarpMode::SkewMinus:
+        case WarpMode::SkewBipolar:
+        case WarpMode::PinchPlus:
+        case WarpMode::StretchMinus:
+        case WarpMode::Flex:
+        case WarpMode::CrossFmWave:
+        case WarpMode::CrossPhase:
+        case WarpMode::TexFm:
+        case WarpMode::SubFm:
+            return amount >= 0.0f && amount <= 1.0f;
+        default:
+            return keepsUnitPhases (mode, amount);
+    }
 }
 
 // One warp stage over a run of samples of one group of copies, the mode's formula chosen once
@@ -291,24 +318,25 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
         storeLanes (job.runningPhases + i, running);
 
         // The phases are tested only where nothing is known of them: a phase stage takes phases in
-        // 0..1 to sane ones, whatever its mode.
-        bool unit = unitPhases, sane = unitPhases;
+        // 0..1 to sane ones, whatever its mode. (`within`: in 0..1, 1 included; `unit`: excluded.)
+        bool unit = unitPhases, within = unitPhases, sane = unitPhases;
+        const auto stage = [&](int mode, float amount, const float* mods) __attribute__ ((always_inline))
+        {
+            phaseStageRun (mode, amount, phases, count, mods, knownInputs (unit, sane, phases, count));
+            sane = within;
+            unit = within && keepsUnitPhases (mode, amount);
+            within = within && keepsPhasesWithinUnit (mode, amount);
+        };
         if (job.phaseStage1)
-        {
-            phaseStageRun (job.mode1, job.amount1, phases, count, mod1, knownInputs (unit, sane, phases, count));
-            sane = unit;
-            unit = unit && keepsUnitPhases (job.mode1, job.amount1);
-        }
+            stage (job.mode1, job.amount1, mod1);
         if (job.phaseStage2)
-        {
-            phaseStageRun (job.mode2, job.amount2, phases, count, mod2, knownInputs (unit, sane, phases, count));
-            sane = unit;
-            unit = unit && keepsUnitPhases (job.mode2, job.amount2);
-        }
+            stage (job.mode2, job.amount2, mod2);
         if (! sane)
             sane = allSanePhases (phases, count);
         read (phases, samples, count,
-              unit ? StageInputs::UnitPhases : (sane ? StageInputs::Sane : StageInputs::Unknown));
+              unit     ? StageInputs::UnitPhases
+              : within ? StageInputs::UnitOrOnePhases
+                       : (sane ? StageInputs::Sane : StageInputs::Unknown));
 
         // Both output stages see the final phase.
         if (job.outputStage1)
@@ -378,6 +406,9 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
             if (known == StageInputs::UnitPhases)
                 for (int s = 0; s < n; ++s)
                     samples[s] = readFramePair<V, StageInputs::UnitPhases> (job, phases[s]);
+            else if (known == StageInputs::UnitOrOnePhases)
+                for (int s = 0; s < n; ++s)
+                    samples[s] = readFramePair<V, StageInputs::UnitOrOnePhases> (job, phases[s]);
             else if (known == StageInputs::Sane)
                 for (int s = 0; s < n; ++s)
                     samples[s] = readFramePair<V, StageInputs::Sane> (job, phases[s]);
