@@ -138,11 +138,21 @@ template <typename V> BRIMLARK_SIMD V crossFmPhase (V p, float w, float m) noexc
     return wrapUnit (p + 1.5f * w * m);
 }
 
-template <typename V> BRIMLARK_SIMD V bitStepSample (V s, float w) noexcept
+// roundHalfAway for |x| up to 2^23, where the integer part is all the rounding needs.
+template <typename V> BRIMLARK_SIMD V roundHalfAwayOfSmall (V x) noexcept
+{
+    const V whole = toFloat (truncateToInt (x));
+    const V away = whole + select (x < 0.0f, V {} - 1.0f, V {} + 1.0f);
+    return select (absOf (x - whole) >= 0.5f, away, whole);
+}
+
+// `SmallSample` when |s| is known to be within kSaneSampleLimit, so the scaled sample's rounding
+// needs no guard.
+template <bool SmallSample = false, typename V> BRIMLARK_SIMD V bitStepSample (V s, float w) noexcept
 {
     const float steps = (1.0f - 0.92f * w) * 32.0f;
     const float n = steps <= 2.0f ? 2.0f : steps;
-    return roundHalfAway (n * s) / n;
+    return (SmallSample ? roundHalfAwayOfSmall (n * s) : roundHalfAway (n * s)) / n;
 }
 // The phase-stage formula of one mode for a sane phase (`UnitPhase`: one in 0..1); Mode is a
 // compile-time constant in the per-copy loops so the switch disappears from them.
@@ -190,8 +200,9 @@ BRIMLARK_SIMD V phaseStageFormula (int mode, float w, V p, float mod) noexcept
 
 // Phases from 0 up to here are already sane, and every formula keeps them finite.
 constexpr float kSanePhaseLimit = kLargestFractionalFloat;
-// Samples and modulators up to this size keep every output formula finite (a table holds -1..1).
-constexpr float kSaneSampleLimit = 1.0e6f;
+// Samples and modulators up to this size (2^18) keep every output formula finite, and bit step's
+// scaled sample (at most 32 times the sample) within 2^23 (a table holds -1..1).
+constexpr float kSaneSampleLimit = 262144.0f;
 
 template <typename V> BRIMLARK_SIMD auto isSanePhase (V p) noexcept { return (p >= 0.0f) & (p < kSanePhaseLimit); }
 
@@ -217,7 +228,7 @@ BRIMLARK_SIMD V outputStageFormula (int mode, float w, V p, V s, float m) noexce
             result = select (p < w, -s, s);
             break;
         case WarpMode::BitStep:
-            result = bitStepSample (s, w);
+            result = bitStepSample<SmallSample> (s, w);
             break;
         case WarpMode::CurveMap:
         case WarpMode::WaveFold:

@@ -104,6 +104,7 @@ TEST_P (UnisonCopiesWidthTest, EveryCopyMatchesTheSingleCopyStages)
                            { WarpMode::CrossFmWave, WarpMode::CrossAmp },
                            { WarpMode::Reflect, WarpMode::StretchMinus },
                            { WarpMode::HardSync, WarpMode::WaveFold, 4.0e6f },
+                           { WarpMode::SkewBipolar, WarpMode::BitStep, 1.0e9f },
                            { WarpMode::Off, WarpMode::CrossAmp, 4.0e6f },
                            { WarpMode::BitStep, WarpMode::CrossRing, 1.0f, 3.0e7f },
                            { WarpMode::CrossFmWave, WarpMode::WaveFold, 1.0f, 3.0e7f } };
