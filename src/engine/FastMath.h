@@ -75,24 +75,30 @@ template <typename V> BRIMLARK_SIMD V fastSinInRange (V x) noexcept
 // cos(x) as the sine a quarter turn on.
 template <typename V> BRIMLARK_SIMD V fastCos (V x) noexcept { return fastSin (x + 1.57079632679489662f); }
 
-// tanh(x) for float or a vector, a rational fit accurate to a few float roundings; NaN stays NaN.
-template <typename V> BRIMLARK_SIMD V fastTanh (V x) noexcept
+// fastTanh for x known to lie within the saturation point (or NaN), where it needs no clamp.
+template <typename V> BRIMLARK_SIMD V fastTanhWithinSaturation (V x) noexcept
 {
     using namespace fastmath_detail;
-    const V clamped =
-        select (x > kTanhSaturation, V {} + kTanhSaturation, select (x < -kTanhSaturation, V {} - kTanhSaturation, x));
-    const V x2 = clamped * clamped;
+    const V x2 = x * x;
     V p = x2 * -2.76076847742355e-16f + 2.00018790482477e-13f;
     p = p * x2 + -8.60467152213735e-11f;
     p = p * x2 + 5.12229709037114e-08f;
     p = p * x2 + 1.48572235717979e-05f;
     p = p * x2 + 6.37261928875436e-04f;
     p = p * x2 + 4.89352455891786e-03f;
-    p = p * clamped;
+    p = p * x;
     V q = x2 * 1.19825839466702e-06f + 1.18534705686654e-04f;
     q = q * x2 + 2.26843463243900e-03f;
     q = q * x2 + 4.89352518554385e-03f;
     return select (absOf (x) < kTanhLinear, x, p / q);
+}
+
+// tanh(x) for float or a vector, a rational fit accurate to a few float roundings; NaN stays NaN.
+template <typename V> BRIMLARK_SIMD V fastTanh (V x) noexcept
+{
+    using namespace fastmath_detail;
+    return fastTanhWithinSaturation (
+        select (x > kTanhSaturation, V {} + kTanhSaturation, select (x < -kTanhSaturation, V {} - kTanhSaturation, x)));
 }
 
 namespace fastmath_detail

@@ -43,9 +43,10 @@ void subShapes (int shape, const float* phases, float* shapes, int n) noexcept
     if (shape == 0 || shape == 1)
         for (; j + 4 <= n; j += 4)
         {
-            Float4 s = fastSin (kTwoPi * load4 (phases + j));
+            // The phases lie in 0..1 (see subSineShapesEight).
+            Float4 s = fastSinInRange (kTwoPi * load4 (phases + j));
             if (shape == 1)
-                s = 0.9f * fastTanh (1.65f * s);
+                s = 0.9f * fastTanhWithinSaturation (1.65f * s);
             store4 (shapes + j, s);
         }
     for (; j < n; ++j)

@@ -13,9 +13,11 @@ namespace Brimlark
 void subSineShapesEight (bool saturated, __m128 firstPhases, __m128 lastPhases, float* shapes) noexcept
 {
     constexpr float twoPi = 6.28318530717959f; // as kTwoPi, whose header is not built for AVX2
-    Float8 s = fastSin (twoPi * (Float8) _mm256_set_m128 (lastPhases, firstPhases));
+    // The phases lie in 0..1: the sine's argument is within its range, and the saturated sine
+    // within tanh's saturation point.
+    Float8 s = fastSinInRange (twoPi * (Float8) _mm256_set_m128 (lastPhases, firstPhases));
     if (saturated)
-        s = 0.9f * fastTanh (1.65f * s);
+        s = 0.9f * fastTanhWithinSaturation (1.65f * s);
     storeLanes (shapes, s);
 }
 
