@@ -28,6 +28,28 @@ enum class StageInputs
     UnitPhases
 };
 
+// Calls f with `known` as a compile-time constant (std::integral_constant<StageInputs, ...>), so each
+// kind of read gets a loop of its own.
+template <typename F> BRIMLARK_SIMD void withKnownInputs (StageInputs known, F&& f)
+{
+    using std::integral_constant;
+    switch (known)
+    {
+        case StageInputs::UnitPhases:
+            f (integral_constant<StageInputs, StageInputs::UnitPhases> {});
+            return;
+        case StageInputs::UnitOrOnePhases:
+            f (integral_constant<StageInputs, StageInputs::UnitOrOnePhases> {});
+            return;
+        case StageInputs::Sane:
+            f (integral_constant<StageInputs, StageInputs::Sane> {});
+            return;
+        case StageInputs::Unknown:
+            break;
+    }
+    f (integral_constant<StageInputs, StageInputs::Unknown> {});
+}
+
 // The read of WavetableBank::sample for a group of copies, on the frame pair mixed into one.
 template <typename V, StageInputs Known = StageInputs::Unknown>
 BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
@@ -403,18 +425,11 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
     renderCopyRunWith<V> (
         job, count, mod1, mod2, left,
         right, [&job](const V* phases, V* samples, int n, StageInputs known) __attribute__ ((always_inline)) {
-            if (known == StageInputs::UnitPhases)
-                for (int s = 0; s < n; ++s)
-                    samples[s] = readFramePair<V, StageInputs::UnitPhases> (job, phases[s]);
-            else if (known == StageInputs::UnitOrOnePhases)
-                for (int s = 0; s < n; ++s)
-                    samples[s] = readFramePair<V, StageInputs::UnitOrOnePhases> (job, phases[s]);
-            else if (known == StageInputs::Sane)
-                for (int s = 0; s < n; ++s)
-                    samples[s] = readFramePair<V, StageInputs::Sane> (job, phases[s]);
-            else
-                for (int s = 0; s < n; ++s)
-                    samples[s] = readFramePair (job, phases[s]);
+            withKnownInputs (
+                known, [&](auto k) __attribute__ ((always_inline)) {
+                    for (int s = 0; s < n; ++s)
+                        samples[s] = readFramePair<V, decltype (k)::value> (job, phases[s]);
+                });
         });
 }
 
@@ -461,10 +476,7 @@ BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, flo
             right[s] = 0.0f + sample * gainRight;
         }
     };
-    if (unit)
-        readAll (std::integral_constant<StageInputs, StageInputs::UnitPhases> {});
-    else
-        readAll (std::integral_constant<StageInputs, StageInputs::Unknown> {});
+    withKnownInputs (unit ? StageInputs::UnitPhases : StageInputs::Unknown, readAll);
 }
 
 } // namespace BRIMLARK_SIMD_TARGET

@@ -49,22 +49,17 @@ void runAlone (const PendingVoice& voice) noexcept
     voice.job->filter->processRun (voice.setup, &samples[0].left, &samples[0].right, 2, voice.job->count);
 }
 
-void setPair (float* lanes, int v, float value) noexcept
-{
-    lanes[2 * v] = value;
-    lanes[2 * v + 1] = value;
-}
-void setPair (int* lanes, int v, int value) noexcept
-{
-    lanes[2 * v] = value;
-    lanes[2 * v + 1] = value;
-}
-
 // Sets lanes first .. first + count - 1 to one value.
 template <typename T> void fillLanes (T* lanes, int first, int count, T value) noexcept
 {
     for (int l = first; l < first + count; ++l)
         lanes[l] = value;
+}
+
+// Voice v's two lanes, left and right.
+template <typename T> void setPair (T* lanes, int v, T value) noexcept
+{
+    fillLanes (lanes, 2 * v, 2, value);
 }
 
 // What every voice of a setup's modulation shares, whatever its note, into `count` lanes from `first`:
