@@ -141,6 +141,15 @@ void StereoMultiFilter::prepareRun (RunSetup& setup, const FilterUnitState& sett
              rateFactor);
 }
 
+void StereoMultiFilter::prepareRunLike (RunSetup& setup, const RunSetup& shared, const FilterUnitState& settings,
+                                        int note, float cutoffOctaves, float octavesScale, float sampleRate,
+                                        int rateFactor) noexcept
+{
+    setup = shared;
+    if (setup.active)
+        prepareCutoff (setup, settings, note, cutoffOctaves, &octavesScale, sampleRate, rateFactor);
+}
+
 void StereoMultiFilter::prepare (RunSetup& setup, const FilterUnitState& settings, int note, float cutoffOctaves,
                                  const float* octavesScale, float resMod, float driveMod, float fatMorphMod,
                                  float mixMod, float sampleRate, int rateFactor) noexcept
@@ -153,6 +162,30 @@ void StereoMultiFilter::prepare (RunSetup& setup, const FilterUnitState& setting
         return;
     setup.active = true;
 
+    const float res = clampOr (settings.resonance + resMod, 0.0f, kMaxResonance, 0.0f);
+    setup.model = settings.model;
+    setup.res = res;
+    setup.drv = clampOr (settings.drive + driveMod, 0.0f, 1.0f, 0.0f);
+    setup.fm = clampOr (settings.fatMorph + fatMorphMod, 0.0f, 1.0f, 0.0f);
+    setup.wet = clampOr (settings.mix + mixMod, 0.0f, 1.0f, 1.0f);
+    if (voice_filter::isCombModel (setup.model))
+    {
+        const bool negative = setup.model == (int) FilterModel::ResoCombMinus;
+        setup.feedback = negative ? -0.86f * res : 0.86f * res;
+        setup.sign = negative ? -1.0f : 1.0f;
+        setup.scale = 0.55f / (0.45f * res + 1.0f);
+    }
+    else
+    {
+        setup.makeup = 0.62f * res + 1.0f; // resonance boosts the level; take it back
+        setup.saturate = voice_filter::saturatesIntoSecondStage (setup.model);
+    }
+    prepareCutoff (setup, settings, note, cutoffOctaves, octavesScale, sampleRate, rateFactor);
+}
+
+void StereoMultiFilter::prepareCutoff (RunSetup& setup, const FilterUnitState& settings, int note, float cutoffOctaves,
+                                       const float* octavesScale, float sampleRate, int rateFactor) noexcept
+{
     auto& cc = cutoffCache;
     if (! (cc.cutoffHz == settings.cutoffHz && cc.octaves == cutoffOctaves && cc.sampleRate == sampleRate
            && cc.note == note && cc.keytrack == settings.keytrack))
@@ -176,26 +209,17 @@ void StereoMultiFilter::prepare (RunSetup& setup, const FilterUnitState& setting
         cc.fc = fc;
     }
     const float fc = cc.fc;
-    const float res = clampOr (settings.resonance + resMod, 0.0f, kMaxResonance, 0.0f);
-    setup.model = settings.model;
-    setup.res = res;
-    setup.drv = clampOr (settings.drive + driveMod, 0.0f, 1.0f, 0.0f);
-    setup.fm = clampOr (settings.fatMorph + fatMorphMod, 0.0f, 1.0f, 0.0f);
-    setup.wet = clampOr (settings.mix + mixMod, 0.0f, 1.0f, 1.0f);
 
     if (voice_filter::isCombModel (setup.model))
     {
         const auto delay =
             combDelayFor (fc, sampleRate, rateFactor >= 1 && rateFactor * kMaxCombDelay < kCombMask ? rateFactor : 1);
-        const bool negative = setup.model == (int) FilterModel::ResoCombMinus;
         setup.delayWhole = delay.whole;
         setup.delayFraction = delay.fraction;
-        setup.feedback = negative ? -0.86f * res : 0.86f * res;
-        setup.sign = negative ? -1.0f : 1.0f;
-        setup.scale = 0.55f / (0.45f * res + 1.0f);
         return;
     }
 
+    const float res = setup.res;
     auto& k = coefficientCache;
     if (! (k.fc == fc && k.res == res && k.sampleRate == sampleRate))
     {
@@ -206,8 +230,6 @@ void StereoMultiFilter::prepare (RunSetup& setup, const FilterUnitState& setting
     setup.a1 = k.a1;
     setup.a2 = k.a2;
     setup.a3 = k.a3;
-    setup.makeup = 0.62f * res + 1.0f; // resonance boosts the level; take it back
-    setup.saturate = voice_filter::saturatesIntoSecondStage (setup.model);
 }
 
 void StereoMultiFilter::processRun (const RunSetup& setup, float* left, float* right, int stride, int count) noexcept

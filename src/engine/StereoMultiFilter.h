@@ -53,6 +53,10 @@ public:
     void prepareRun (RunSetup& setup, const FilterUnitState& settings, int note, float cutoffOctaves,
                      float octavesScale, float resMod, float driveMod, float fatMorphMod, float mixMod,
                      float sampleRate, int rateFactor) noexcept;
+    // prepareRun for a voice whose settings and modulation are those `shared` was prepared with (by
+    // any filter): only what follows the cutoff, its coefficients or comb delay, is its own.
+    void prepareRunLike (RunSetup& setup, const RunSetup& shared, const FilterUnitState& settings, int note,
+                         float cutoffOctaves, float octavesScale, float sampleRate, int rateFactor) noexcept;
 
     // A prepared run of `count` samples in place; sample i of a channel is at left[i * stride].
     void processRun (const RunSetup& setup, float* left, float* right, int stride, int count) noexcept;
@@ -88,6 +92,9 @@ private:
     void prepare (RunSetup& setup, const FilterUnitState& settings, int note, float cutoffOctaves,
                   const float* octavesScale, float resMod, float driveMod, float fatMorphMod, float mixMod,
                   float sampleRate, int rateFactor) noexcept;
+    // The part of an active setup that follows the cutoff, from setup.model and setup.res.
+    void prepareCutoff (RunSetup& setup, const FilterUnitState& settings, int note, float cutoffOctaves,
+                        const float* octavesScale, float sampleRate, int rateFactor) noexcept;
 };
 
 } // namespace Brimlark

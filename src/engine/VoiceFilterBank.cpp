@@ -37,6 +37,16 @@ bool lineOffsetFrom (const float* base, const float* line, int& offset) noexcept
     return true;
 }
 
+// Whether two voices' modulation is the same to the bit, so their setups differ only in what
+// follows each one's cutoff.
+bool sameBits (const VoiceFilterModulation& a, const VoiceFilterModulation& b) noexcept
+{
+    const auto bits = [] (float x) { return __builtin_bit_cast(std::uint32_t, x); };
+    return bits (a.cutoffOctaves) == bits (b.cutoffOctaves) && bits (a.res) == bits (b.res)
+           && bits (a.drive) == bits (b.drive) && bits (a.fatMorph) == bits (b.fatMorph)
+           && bits (a.mix) == bits (b.mix);
+}
+
 struct PendingVoice
 {
     const VoiceFilterJob* job;
@@ -52,6 +62,13 @@ void runAlone (const PendingVoice& voice) noexcept
 // Sets lanes first .. first + count - 1 to one value.
 template <typename T> void fillLanes (T* lanes, int first, int count, T value) noexcept
 {
+    // Every lane, the usual case: a loop of known length, laid out as whole vectors.
+    if (first == 0 && count == VoiceFilterLanes::kMaxLanes)
+    {
+        for (int l = 0; l < VoiceFilterLanes::kMaxLanes; ++l)
+            lanes[l] = value;
+        return;
+    }
     for (int l = first; l < first + count; ++l)
         lanes[l] = value;
 }
@@ -115,7 +132,8 @@ void runGroup (const PendingVoice* voices, int numVoices, int width, bool sameMo
     if (sameModulation)
     {
         normaliseFor (voices[0].setup.fm);
-        setSharedLanes (g, 0, 2 * width, voices[0].setup, satQ, satNorm);
+        // Lanes past the group's width are never read.
+        setSharedLanes (g, 0, VoiceFilterLanes::kMaxLanes, voices[0].setup, satQ, satNorm);
     }
     for (int v = 0; v < width; ++v)
     {
@@ -175,7 +193,8 @@ void runGroup (const PendingVoice* voices, int numVoices, int width, bool sameMo
 class Grouper
 {
 public:
-    explicit Grouper (int groupWidth) noexcept : width (groupWidth) {}
+    // Only comb models read their lines, so only their lines need to lie within a lane index's reach.
+    Grouper (int groupWidth, bool combModel) noexcept : width (groupWidth), comb (combModel) {}
 
     // Where the job's setup goes, running the group first when the job cannot join it. The setup is
     // filled in place: one built elsewhere and copied in makes the copy's wide loads wait on the
@@ -193,7 +212,7 @@ public:
     void add() noexcept
     {
         const auto& voice = pending[(size_t) size];
-        if (size == 0 && ! inReach (*voice.job, *voice.job))
+        if (size == 0 && comb && ! inReach (*voice.job, *voice.job))
         {
             runAlone (voice); // its lines lie where no lane index reaches
             return;
@@ -224,7 +243,7 @@ private:
 
     bool fits (const VoiceFilterJob& job) const noexcept
     {
-        return job.count == pending[0].job->count && inReach (*pending[0].job, job);
+        return job.count == pending[0].job->count && (! comb || inReach (*pending[0].job, job));
     }
 
     static bool sameAs (const VoiceFilterModulation& a, const VoiceFilterModulation& b) noexcept
@@ -233,6 +252,7 @@ private:
     }
 
     int width;
+    bool comb;
     int size = 0;
     bool sameModulation = true; // every pending job's modulation past the cutoff is the first's
     std::array<PendingVoice, VoiceFilterLanes::kMaxVoices> pending {};
@@ -249,14 +269,21 @@ void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const
         voicesPerGroup >= 8 && processorHasAvx512() ? 8 : (voicesPerGroup >= 4 && processorHasAvx2() ? 4 : 2);
     // Most voices render the whole run; the few whose envelope ended inside it group apart.
     int longest = 0;
+    bool allLongest = true;
     for (int i = 0; i < numJobs; ++i)
+    {
+        allLongest = allLongest && (i == 0 || jobs[i].count == longest);
         longest = jobs[i].count > longest ? jobs[i].count : longest;
+    }
 
-    Grouper grouper (width);
+    Grouper grouper (width, voice_filter::isCombModel (settings.model));
     // The voices mostly share their modulation: the exponential of its octaves is worked out once
-    // for each value in a row.
+    // for each value in a row, and a voice with the modulation of the last one fully prepared takes
+    // that setup and works out only what follows its own cutoff.
     float scaledOctaves = 0.0f, octavesScale = 1.0f;
-    for (int pass = 0; pass < 2; ++pass)
+    const VoiceFilterModulation* sharedMod = nullptr;
+    RunSetup shared;
+    for (int pass = 0; pass < (allLongest ? 1 : 2); ++pass)
         for (int i = 0; i < numJobs; ++i)
         {
             const auto& job = jobs[i];
@@ -269,8 +296,16 @@ void runVoiceFilterBankWithWidth (const VoiceFilterJob* jobs, int numJobs, const
                 octavesScale = std::exp2 (m.cutoffOctaves);
             }
             auto& setup = grouper.slotFor (job);
-            job.filter->prepareRun (setup, settings, job.note, m.cutoffOctaves, octavesScale, m.res, m.drive,
-                                    m.fatMorph, m.mix, sampleRate, rateFactor);
+            if (sharedMod != nullptr && sameBits (m, *sharedMod))
+                job.filter->prepareRunLike (setup, shared, settings, job.note, m.cutoffOctaves, octavesScale,
+                                            sampleRate, rateFactor);
+            else
+            {
+                job.filter->prepareRun (setup, settings, job.note, m.cutoffOctaves, octavesScale, m.res, m.drive,
+                                        m.fatMorph, m.mix, sampleRate, rateFactor);
+                shared = setup;
+                sharedMod = &m;
+            }
             if (setup.active)
                 grouper.add();
         }

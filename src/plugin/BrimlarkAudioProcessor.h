@@ -16,6 +16,7 @@
 #include "engine/OutputStage.h"
 #include "engine/Oversampling.h"
 #include "engine/SynthEnums.h"
+#include "engine/VoiceFilterBank.h"
 #include "plugin/StageClock.h"
 #include "presets/BrimlarkHostParameter.h"
 #include "presets/UserPresetLibrary.h"
@@ -427,6 +428,9 @@ private:
     // input on as each voice renders, through the first voice's slot.
     std::array<std::array<std::array<StereoPair, kMaxVoiceRun>, kNumVoices>, kNumFilters> voiceFilterInputs {};
     std::array<float, kMaxVoiceRun> stepPolyphonyGains {};
+    // Each filter's jobs of a run, one per voice that renders it (kept here: made afresh for every run
+    // they cost more than they hold).
+    std::array<std::array<VoiceFilterJob, kNumVoices>, kNumFilters> voiceFilterJobs {};
     std::array<EffectiveUnitParams, kNumFXBuses> effectiveUnits {};
     // The chain length each bus's effective records were last built for (all of them at first).
     std::array<std::size_t, kNumFXBuses> effectiveLengths { kMaxChainUnits, kMaxChainUnits, kMaxChainUnits };

@@ -262,7 +262,8 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
     const bool through1 = runs1 && ! direct1, through2 = runs2;
     const bool deferred1 = through1 && filters[0].enabled;
     const bool deferred2 = through2 && (filters[1].enabled || (deferred1 && filter1FeedsFilter2));
-    std::array<VoiceFilterJob, kNumVoices> jobs1, jobs2;
+    auto& jobs1 = voiceFilterJobs[0];
+    auto& jobs2 = voiceFilterJobs[1];
     int numJobs1 = 0, numJobs2 = 0;
 
     // Scratch for one voice at a time. StereoPair and RouteWeights zero themselves when made, so
