@@ -259,11 +259,20 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
         return;
     }
 
+    // Whether the pitch holds through the run, eight samples at a time, then one by one.
+    bool pitchHolds = true;
+    const Float4 first = Float4 {} + voicePitches[0];
+    int held = 0;
+    for (; held + 8 <= count && pitchHolds; held += 8)
+        pitchHolds = allLanes ((load4 (voicePitches + held) == first) & (load4 (voicePitches + held + 4) == first));
+    for (int j = held > 1 ? held : 1; j < count && pitchHolds; ++j)
+        pitchHolds = voicePitches[j] == voicePitches[0];
+
     // Otherwise each source renders its run on its own, in the order they hear each other: sub
     // and noise, then OSC B (which hears no neighbour), then OSC C and OSC A with B's samples.
     if (sub.enabled)
         renderSubRun (sub, subPhase, voicePitches, count, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
-                      subPitchRatio, out[subChannel].sink());
+                      subPitchRatio, out[subChannel].sink(), pitchHolds);
     else
         silence (subChannel);
     if (noise.enabled && ahead != nullptr)
@@ -285,15 +294,6 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
                         noiseTransposeRatio, out[noiseChannel].sink());
     else
         silence (noiseChannel);
-
-    // Eight samples at a time, then one by one.
-    bool pitchHolds = true;
-    const Float4 first = Float4 {} + voicePitches[0];
-    int held = 0;
-    for (; held + 8 <= count && pitchHolds; held += 8)
-        pitchHolds = allLanes ((load4 (voicePitches + held) == first) & (load4 (voicePitches + held + 4) == first));
-    for (int j = held > 1 ? held : 1; j < count && pitchHolds; ++j)
-        pitchHolds = voicePitches[j] == voicePitches[0];
 
     for (const size_t o : { 1, 2, 0 })
     {
@@ -456,8 +456,15 @@ const float* BrimlarkVoice::unisonStepsFor (int oscIndex, const UnisonLayout& la
         steps.stepSampleRate = sampleRate;
         steps.stepLayout = &layout;
         steps.stepRevision = layout.ratioRevision;
-        for (size_t c = 0; c < kMaxUnison; ++c)
-            steps.step[c] = cycleIncrement (baseFrequency * layout.frequencyRatio[c], sampleRate);
+        // cycleIncrement for four copies at a time, lane by lane the same operations.
+        static_assert (kMaxUnison % 4 == 0);
+        for (size_t c = 0; c < kMaxUnison; c += 4)
+        {
+            const Float4 x = (baseFrequency * load4 (layout.frequencyRatio.data() + c)) / sampleRate;
+            const Float4 clamped =
+                select (x < 0.0f, Float4 {}, select (x > kMaxCycleIncrement, Float4 {} + kMaxCycleIncrement, x));
+            store4 (steps.step.data() + c, select (x != x, Float4 {}, clamped));
+        }
     }
     return steps.step.data();
 }

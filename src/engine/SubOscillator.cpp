@@ -99,15 +99,15 @@ SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voi
 }
 
 void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePitches, int count, float levelMod,
-                   float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio,
-                   SourceRunOut out) noexcept
+                   float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio, SourceRunOut out,
+                   bool pitchHolds) noexcept
 {
     const float level = sourceLevel (sub.level, levelMod);
     // The phase step follows the pitch; it is worked out again only when the pitch moves.
     float stepPitch = 0.0f, increment = 0.0f;
     const auto nextPhase = [&] (int j)
     {
-        if (j == 0 || voicePitches[j] != stepPitch)
+        if (j == 0 || (! pitchHolds && voicePitches[j] != stepPitch))
         {
             stepPitch = voicePitches[j];
             increment = subIncrement (sub, stepPitch, tuningHz, sampleRate, pitchRatio);

@@ -72,9 +72,10 @@ SourceSample renderSubSample (const SubOscState& sub, float& subPhase, float voi
                               float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio) noexcept;
 
 // renderSubSample for `count` samples in a row at voicePitches[0..count) into samples 0..count of
-// `out`, the settings and modulation holding for the run.
+// `out`, the settings and modulation holding for the run. `pitchHolds`: the caller knows every pitch
+// equals the first.
 void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePitches, int count, float levelMod,
-                   float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio,
-                   SourceRunOut out) noexcept;
+                   float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio, SourceRunOut out,
+                   bool pitchHolds = false) noexcept;
 
 } // namespace Brimlark
