@@ -5,12 +5,18 @@
 #include "engine/CpuFeatures.h"
 #include "engine/NoiseFormulas.h"
 
+#include <array>
+#include <cstdint>
+
 namespace Brimlark
 {
 
 // In NoiseLanesAvx2.cpp and NoiseLanesAvx512.cpp.
 void renderNoiseLanesEight (NoiseLanes& lanes) noexcept;
 void renderNoiseLanesSixteen (NoiseLanes& lanes) noexcept;
+// nextFloats for `voices` generators at once from their seeds (a multiple of eight of them, the rest
+// spare), each one's values in its column of `draws` (rows of NoiseLanes::kMaxVoices); the seeds move on.
+void drawNoiseLanesSixteen (std::uint64_t* seeds, int voices, int count, float* draws) noexcept;
 
 void renderNoiseLanesWithWidth (NoiseLanes& lanes, int width) noexcept
 {
@@ -20,15 +26,26 @@ void renderNoiseLanesWithWidth (NoiseLanes& lanes, int width) noexcept
         return;
     width = width >= 16 && processorHasAvx512() ? 16 : (width >= 8 && processorHasAvx2() ? 8 : 4);
 
-    // Each voice draws its values in turn, as its own run would; the uncoloured types skip theirs.
+    // Each voice draws its values as its own run would, all voices at once where the processor has
+    // AVX-512; the uncoloured types skip theirs.
     const bool draws = noiseColourOf (lanes.type) != NoiseColour::none;
-    for (int v = 0; v < lanes.voices; ++v)
+    if (draws && width == 16)
     {
-        if (draws)
-            nextFloats (*lanes.random[(size_t) v], lanes.draws.data() + v, lanes.count, NoiseLanes::kMaxVoices);
-        else
-            skipFloats (*lanes.random[(size_t) v], lanes.count);
+        std::array<std::uint64_t, NoiseLanes::kMaxVoices> seeds {};
+        for (int v = 0; v < lanes.voices; ++v)
+            seeds[(size_t) v] = (std::uint64_t) lanes.random[(size_t) v]->getSeed();
+        drawNoiseLanesSixteen (seeds.data(), lanes.voices, lanes.count, lanes.draws.data());
+        for (int v = 0; v < lanes.voices; ++v)
+            lanes.random[(size_t) v]->setSeed ((juce::int64) seeds[(size_t) v]);
     }
+    else
+        for (int v = 0; v < lanes.voices; ++v)
+        {
+            if (draws)
+                nextFloats (*lanes.random[(size_t) v], lanes.draws.data() + v, lanes.count, NoiseLanes::kMaxVoices);
+            else
+                skipFloats (*lanes.random[(size_t) v], lanes.count);
+        }
     // Lanes past the last voice read mid-recording and stand still, so they never leave the usual case.
     const int padded = (lanes.voices + width - 1) / width * width;
     for (int v = lanes.voices; v < padded; ++v)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -45,6 +46,17 @@ const std::array<std::array<float, NoiseLanes::kMaxVoices>, 3> kStartPositions {
     { 0.0f, 1.0f, -0.3f, 3.75f, kNaN, kInf, -kInf, 0.5f, 2.0f, -1.0f, 0.99999994f, 0.25f, -0.0f, 1.5f, 0.75f, 0.1f },
 } };
 
+// A seed whose next value has every bit set: its white value rounds to 1 and is read just below it.
+std::int64_t seedBeforeTheTop()
+{
+    // The generator's step seed' = (seed * a + 11) mod 2^48, undone with a's inverse (a is odd).
+    constexpr std::uint64_t a = 0x5deece66dull, mask = (std::uint64_t (1) << 48) - 1;
+    std::uint64_t inverse = a;
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2 - a * inverse;
+    return (std::int64_t) (((mask - 11) * inverse) & mask);
+}
+
 std::vector<int> widthsHere()
 {
     std::vector<int> widths { 4 };
@@ -68,13 +80,21 @@ TEST (NoiseLanesTest, EveryLaneMatchesItsVoicesOwnRun)
         int type, voices, count;
         float brownStart; // near the walk's limits, so it is held there
         int starts;       // which set of start positions
+        int topVoice = -1; // a voice whose first white value is the generator's largest
     };
     // Types: none (0, 4), white mix (1), pink (2, 5), brown (3).
     const Case cases[] = {
-        { 2, 16, 8, 0.0f, 0 },     { 2, 11, 67, 0.0f, 1 }, { 1, 5, 256, 0.0f, 2 }, { 3, 16, 64, 0.999f, 2 },
-        { 3, 3, 200, -0.999f, 1 }, { 0, 9, 8, 0.0f, 2 },   { 4, 2, 33, 0.0f, 0 },  { 5, 16, 1, 0.0f, 1 },
-        { 2, 1, 13, 0.0f, 2 },     { 7, 16, 40, 0.0f, 2 },
+        { 2, 16, 8, 0.0f, 0 },     { 2, 11, 67, 0.0f, 1 }, { 1, 5, 256, 0.0f, 2 },   { 3, 16, 64, 0.999f, 2 },
+        { 3, 3, 200, -0.999f, 1 }, { 0, 9, 8, 0.0f, 2 },   { 4, 2, 33, 0.0f, 0 },    { 5, 16, 1, 0.0f, 1 },
+        { 2, 1, 13, 0.0f, 2 },     { 7, 16, 40, 0.0f, 2 }, { 2, 16, 8, 0.0f, 0, 5 }, { 3, 11, 9, 0.0f, 1, 9 },
     };
+    {
+        juce::Random top;
+        top.setSeed (seedBeforeTheTop());
+        float first = 0.0f;
+        nextFloats (top, &first, 1);
+        ASSERT_EQ (first, 1.0f - std::numeric_limits<float>::epsilon());
+    }
     for (const int width : widthsHere())
         for (const Case& c : cases)
         {
@@ -97,7 +117,7 @@ TEST (NoiseLanesTest, EveryLaneMatchesItsVoicesOwnRun)
                     voice->position = kStartPositions[(size_t) c.starts][(size_t) v];
                     voice->pink = { 0.1f * (float) v, -0.05f, 0.3f };
                     voice->brown = c.brownStart;
-                    voice->random.setSeed (1000 + 77 * v);
+                    voice->random.setSeed (v == c.topVoice ? seedBeforeTheTop() : 1000 + 77 * v);
                     voice->pitch = 40.0f + 3.0f * (float) v;
                 }
                 auto& voice = laned[(size_t) v];
