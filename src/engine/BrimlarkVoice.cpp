@@ -386,22 +386,25 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
                                                             neighbour.mono[(size_t) j]));
         return mod.data();
     };
+    const float scale = run.outputScale;
     if (prepared.engineCopies) [[unlikely]]
+    {
         renderEngineModeRun (oscIndex, osc, prepared, bank, pitch, startTime, count, modulator (mod1, prepared.mode1),
                              modulator (mod2, prepared.mode2), left.data(), right.data());
-    else
-        renderWavetableCopyRun (job, count, modulator (mod1, prepared.mode1), modulator (mod2, prepared.mode2),
-                                left.data(), right.data());
-    const float scale = run.outputScale;
-    for (int j = 0; j < count; ++j)
-    {
-        const auto i = (size_t) j;
-        const float l = scale * left[i];
-        const float r = scale * right[i];
-        out.left[i] = l;
-        out.right[i] = r;
-        out.mono[i] = (l + r) * 0.5f;
+        for (int j = 0; j < count; ++j)
+        {
+            const auto i = (size_t) j;
+            const float l = scale * left[i];
+            const float r = scale * right[i];
+            out.left[i] = l;
+            out.right[i] = r;
+            out.mono[i] = (l + r) * 0.5f;
+        }
     }
+    else
+        // The kernel writes the scaled output as its sums come.
+        renderWavetableCopyRun (job, count, modulator (mod1, prepared.mode1), modulator (mod2, prepared.mode2),
+                                CopyRunOut { out.left.data(), out.right.data(), out.mono.data(), scale });
     oscOutput[o] = out.mono[(size_t) count - 1];
 }
 

@@ -13,12 +13,12 @@ namespace Brimlark
 // Built in UnisonCopiesAvx2.cpp with AVX2 enabled.
 CopySums renderWavetableCopiesEightLanes (const UnisonCopyJob& job) noexcept;
 void renderWavetableCopyRunEightLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                       float* left, float* right) noexcept;
+                                       const CopyRunOut& out) noexcept;
 
 // Built in UnisonCopiesAvx512.cpp with AVX-512 enabled.
 CopySums renderWavetableCopiesSixteenLanes (const UnisonCopyJob& job) noexcept;
 void renderWavetableCopyRunSixteenLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                         float* left, float* right) noexcept;
+                                         const CopyRunOut& out) noexcept;
 
 namespace
 {
@@ -27,30 +27,30 @@ const bool kHasAvx512 = processorHasAvx512();
 
 // Each way through a run is a function of its own, so the dispatch below stays a few jumps. The lone
 // copy's run carries the init sound; where it starts within a cache line moved init8 by 2-3 %.
-[[gnu::noinline, gnu::aligned (64)]] void singleCopyRunFourLanes (const UnisonCopyJob& job, int count, float* left,
-                                                                  float* right) noexcept
+[[gnu::noinline, gnu::aligned (64)]] void singleCopyRunFourLanes (const UnisonCopyJob& job, int count,
+                                                                  const CopyRunOut& out) noexcept
 {
-    renderSingleCopyRun<Float4> (job, count, left, right);
+    renderSingleCopyRun<Float4> (job, count, out);
 }
 
 [[gnu::noinline]] void copyRunOneLane (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                       float* left, float* right) noexcept
+                                       const CopyRunOut& out) noexcept
 {
-    renderCopyRun<float> (job, count, mod1, mod2, left, right);
+    renderCopyRun<float> (job, count, mod1, mod2, out);
 }
 
 [[gnu::noinline]] void copyRunFourLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                         float* left, float* right) noexcept
+                                         const CopyRunOut& out) noexcept
 {
-    renderCopyRun<Float4> (job, count, mod1, mod2, left, right);
+    renderCopyRun<Float4> (job, count, mod1, mod2, out);
 }
 
 [[gnu::noinline]] void renderCopyRunInPasses (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                              float* left, float* right, SimdWidth width) noexcept
+                                              const CopyRunOut& out, SimdWidth width) noexcept
 {
     for (int start = 0; start < count; start += kCopyRunPass)
         renderWavetableCopyRun (job, count - start < kCopyRunPass ? count - start : kCopyRunPass, mod1 + start,
-                                mod2 + start, left + start, right + start, width);
+                                mod2 + start, out.from (start), width);
 }
 } // namespace
 
@@ -96,27 +96,33 @@ CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width) noexc
 void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
                              float* right, SimdWidth width) noexcept
 {
+    renderWavetableCopyRun (job, count, mod1, mod2, CopyRunOut { left, right }, width);
+}
+
+void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                             const CopyRunOut& out, SimdWidth width) noexcept
+{
     count = count < kMaxCopyRun ? count : kMaxCopyRun;
     // One copy reads its frame four samples at a time with plain loads: on the machines measured an
     // eight-lane gather took longer.
     if (job.count == 1 && ! (job.phaseStage1 || job.phaseStage2 || job.outputStage1 || job.outputStage2))
     {
-        singleCopyRunFourLanes (job, count, left, right);
+        singleCopyRunFourLanes (job, count, out);
         return;
     }
     // Longer runs go in passes of what the copies keep sums for.
     if (count > kCopyRunPass)
-        return renderCopyRunInPasses (job, count, mod1, mod2, left, right, width);
+        return renderCopyRunInPasses (job, count, mod1, mod2, out, width);
     if (job.count == 1)
-        return copyRunOneLane (job, count, mod1, mod2, left, right);
+        return copyRunOneLane (job, count, mod1, mod2, out);
     switch (copyLanesFor (width, job.count))
     {
         case CopyLanes::Sixteen:
-            return renderWavetableCopyRunSixteenLanes (job, count, mod1, mod2, left, right);
+            return renderWavetableCopyRunSixteenLanes (job, count, mod1, mod2, out);
         case CopyLanes::Eight:
-            return renderWavetableCopyRunEightLanes (job, count, mod1, mod2, left, right);
+            return renderWavetableCopyRunEightLanes (job, count, mod1, mod2, out);
         default:
-            return copyRunFourLanes (job, count, mod1, mod2, left, right);
+            return copyRunFourLanes (job, count, mod1, mod2, out);
     }
 }
 

@@ -62,11 +62,30 @@ CopySums renderWavetableCopies (const UnisonCopyJob& job, SimdWidth width = Simd
 // The most samples renderWavetableCopyRun takes in one call.
 constexpr int kMaxCopyRun = 256;
 
+// Where a copy run's sums go: sample s's into left[s] and right[s], or with `mono` each times
+// `scale` and their mean, ((scale left) + (scale right)) 0.5, into mono[s]: the oscillator's output
+// written as the sums come, instead of in a pass of its own.
+struct CopyRunOut
+{
+    float* left = nullptr;
+    float* right = nullptr;
+    float* mono = nullptr;
+    float scale = 1.0f;
+
+    CopyRunOut from (int start) const noexcept
+    {
+        return { left + start, right + start, mono != nullptr ? mono + start : nullptr, scale };
+    }
+};
+
 // `count` samples (at most kMaxCopyRun) of the job's copies in a row with the phase steps held: sample s
 // takes the modulators mod1[s] and mod2[s] (finite) and writes its sums to left[s] and right[s].
 // The same results as one renderWavetableCopies call per sample.
 void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2, float* left,
                              float* right, SimdWidth width = SimdWidth::Best) noexcept;
+// The same into `out`.
+void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                             const CopyRunOut& out, SimdWidth width = SimdWidth::Best) noexcept;
 
 // The phases of a lone copy (one copy, no warp stage) through a run, worked out ahead with other
 // voices' side by side: each voice's phases follow one another, so a voice alone waits on every

@@ -13,9 +13,9 @@ namespace Brimlark
 CopySums renderWavetableCopiesEightLanes (const UnisonCopyJob& job) noexcept { return renderCopies<Float8> (job); }
 
 void renderWavetableCopyRunEightLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                       float* left, float* right) noexcept
+                                       const CopyRunOut& out) noexcept
 {
-    renderCopyRun<Float8> (job, count, mod1, mod2, left, right);
+    renderCopyRun<Float8> (job, count, mod1, mod2, out);
 }
 
 } // namespace Brimlark

@@ -17,9 +17,9 @@ CopySums renderWavetableCopiesSixteenLanes (const UnisonCopyJob& job) noexcept
 }
 
 void renderWavetableCopyRunSixteenLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                         float* left, float* right) noexcept
+                                         const CopyRunOut& out) noexcept
 {
-    renderCopyRun<Float16> (job, count, mod1, mod2, left, right);
+    renderCopyRun<Float16> (job, count, mod1, mod2, out);
 }
 
 } // namespace Brimlark

@@ -320,14 +320,23 @@ constexpr int kCopyRunPass = 8;
 // pass, whose loops are then laid out whole.
 template <typename V, typename Count, typename Read>
 BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, const float* mod1, const float* mod2,
-                                       float* left, float* right, Read& read) noexcept
+                                       const CopyRunOut& out, Read& read) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
     const int lanes = (job.count + width - 1) / width * width;
+    float* const left = out.left;
+    float* const right = out.right;
     if (lanes <= 0)
     {
         for (int s = 0; s < count; ++s)
             left[s] = right[s] = 0.0f;
+        for (int s = 0; out.mono != nullptr && s < count; ++s)
+        {
+            const float l = out.scale * left[s], r = out.scale * right[s];
+            left[s] = l;
+            right[s] = r;
+            out.mono[s] = (l + r) * 0.5f;
+        }
         return;
     }
     // The samples of the group of copies from lane i on.
@@ -399,32 +408,48 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
     else
         for (int s = 0; s < count; ++s)
             sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
-    for (int s = 0; s < count; ++s)
-    {
-        left[s] += 0.0f;
-        right[s] += 0.0f;
-    }
+    if (out.mono == nullptr)
+        for (int s = 0; s < count; ++s)
+        {
+            left[s] += 0.0f;
+            right[s] += 0.0f;
+        }
+    else
+        for (int s = 0; s < count; ++s)
+        {
+            const float l = out.scale * (left[s] + 0.0f), r = out.scale * (right[s] + 0.0f);
+            left[s] = l;
+            right[s] = r;
+            out.mono[s] = (l + r) * 0.5f;
+        }
 }
 
 // renderCopyPassWith for up to kCopyRunPass samples; a full pass, the usual case, with its length fixed.
 template <typename V, typename Read>
 BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                      float* left, float* right, Read&& read) noexcept
+                                      const CopyRunOut& out, Read&& read) noexcept
 {
     if (count >= kCopyRunPass)
-        renderCopyPassWith<V> (job, std::integral_constant<int, kCopyRunPass> {}, mod1, mod2, left, right, read);
+        renderCopyPassWith<V> (job, std::integral_constant<int, kCopyRunPass> {}, mod1, mod2, out, read);
     else
-        renderCopyPassWith<V> (job, count, mod1, mod2, left, right, read);
+        renderCopyPassWith<V> (job, count, mod1, mod2, out, read);
+}
+
+template <typename V, typename Read>
+BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
+                                      float* left, float* right, Read&& read) noexcept
+{
+    renderCopyRunWith<V> (job, count, mod1, mod2, CopyRunOut { left, right }, read);
 }
 
 // renderCopyRunWith reading the job's frame.
 template <typename V>
 BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                  float* left, float* right) noexcept
+                                  const CopyRunOut& out) noexcept
 {
     renderCopyRunWith<V> (
-        job, count, mod1, mod2, left,
-        right, [&job](const V* phases, V* samples, int n, StageInputs known) __attribute__ ((always_inline)) {
+        job, count, mod1, mod2,
+        out, [&job](const V* phases, V* samples, int n, StageInputs known) __attribute__ ((always_inline)) {
             withKnownInputs (
                 known, [&](auto k) __attribute__ ((always_inline)) {
                     for (int s = 0; s < n; ++s)
@@ -437,8 +462,10 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
 // samples: the phases advance one after another as before (or come worked out ahead), then the
 // frame reads and gains take a group of samples at a time.
 template <typename V>
-BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, float* left, float* right) noexcept
+BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, const CopyRunOut& out) noexcept
 {
+    float* const left = out.left;
+    float* const right = out.right;
     constexpr int width = (int) (sizeof (V) / sizeof (float));
     count = count < kMaxCopyRun ? count : kMaxCopyRun;
     alignas (32) float ownPhases[kMaxCopyRun];
@@ -459,24 +486,47 @@ BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, flo
 
     // Each sum starts at 0 as a group's does, so a -0 product still sums to +0.
     const float gainLeft = job.gainLeft[0], gainRight = job.gainRight[0];
-    const auto readAll = [&](auto known) __attribute__ ((always_inline))
+    const auto readAll = [&](auto known, auto scaled) __attribute__ ((always_inline))
     {
         constexpr StageInputs Known = decltype (known)::value;
         int s = 0;
         for (; s + width <= count; s += width)
         {
             const V sample = readFramePair<V, Known> (job, loadLanes<V> (phases + s));
-            storeLanes (left + s, V {} + sample * gainLeft);
-            storeLanes (right + s, V {} + sample * gainRight);
+            const V l = V {} + sample * gainLeft, r = V {} + sample * gainRight;
+            if constexpr (decltype (scaled)::value)
+            {
+                const V outLeft = out.scale * l, outRight = out.scale * r;
+                storeLanes (left + s, outLeft);
+                storeLanes (right + s, outRight);
+                storeLanes (out.mono + s, (outLeft + outRight) * 0.5f);
+            }
+            else
+            {
+                storeLanes (left + s, l);
+                storeLanes (right + s, r);
+            }
         }
         for (; s < count; ++s)
         {
             const float sample = readFramePair<float, Known> (job, phases[s]);
             left[s] = 0.0f + sample * gainLeft;
             right[s] = 0.0f + sample * gainRight;
+            if constexpr (decltype (scaled)::value)
+            {
+                left[s] = out.scale * left[s];
+                right[s] = out.scale * right[s];
+                out.mono[s] = (left[s] + right[s]) * 0.5f;
+            }
         }
     };
-    withKnownInputs (unit ? StageInputs::UnitPhases : StageInputs::Unknown, readAll);
+    withKnownInputs (
+        unit ? StageInputs::UnitPhases : StageInputs::Unknown, [&](auto known) __attribute__ ((always_inline)) {
+            if (out.mono != nullptr)
+                readAll (known, std::true_type {});
+            else
+                readAll (known, std::false_type {});
+        });
 }
 
 } // namespace BRIMLARK_SIMD_TARGET

@@ -284,6 +284,60 @@ TEST_P (UnisonCopiesWidthTest, HardSyncPastItsAmountsStillReadsInsideTheFrame)
     }
 }
 
+// A run told to scale its output gives each sum times the scale and their mean, to the bit, as
+// scaling the plain run afterwards does: sixteen copies through warp stages and a lone copy without,
+// for runs of whole passes, a part pass and several passes with a part one.
+TEST_P (UnisonCopiesWidthTest, ScaledOutputIsThePlainRunScaled)
+{
+    const SimdWidth width = GetParam();
+    const Frames frames = randomFrames();
+    std::array<float, 16> steps {}, gainLeft {}, gainRight {};
+    for (int i = 0; i < 16; ++i)
+    {
+        steps[(size_t) i] = 0.002f + 0.0137f * (float) i;
+        gainLeft[(size_t) i] = 0.05f + 0.01f * (float) i;
+        gainRight[(size_t) i] = 0.2f - 0.01f * (float) i;
+    }
+    std::array<float, kMaxCopyRun> mods {};
+    for (int s = 0; s < kMaxCopyRun; ++s)
+        mods[(size_t) s] = std::sin (0.3f * (float) s);
+    for (const int copies : { 16, 1 })
+        for (const int count : { 8, 5, 37 })
+        {
+            SCOPED_TRACE (testing::Message() << copies << " copies, " << count << " samples");
+            std::array<float, 16> running {}, plainRunning {};
+            for (int i = 0; i < 16; ++i)
+                running[(size_t) i] = plainRunning[(size_t) i] = 0.061f * (float) i;
+            UnisonCopyJob job =
+                copyJob (running.data(), steps.data(), gainLeft.data(), gainRight.data(), copies, frames.lower.data());
+            if (copies > 1)
+            {
+                job.mode1 = (int) WarpMode::SkewBipolar;
+                job.amount1 = 0.6f;
+                job.phaseStage1 = true;
+                job.mode2 = (int) WarpMode::CrossRing;
+                job.amount2 = 0.3f;
+                job.outputStage2 = true;
+            }
+            UnisonCopyJob plain = job;
+            plain.runningPhases = plainRunning.data();
+            constexpr float kScale = 0.37f;
+            std::array<float, kMaxCopyRun> left, right, mono, plainLeft, plainRight;
+            renderWavetableCopyRun (job, count, mods.data(), mods.data(),
+                                    CopyRunOut { left.data(), right.data(), mono.data(), kScale }, width);
+            renderWavetableCopyRun (plain, count, mods.data(), mods.data(), plainLeft.data(), plainRight.data(), width);
+            for (int s = 0; s < count; ++s)
+            {
+                const auto i = (size_t) s;
+                const float l = kScale * plainLeft[i], r = kScale * plainRight[i];
+                ASSERT_EQ (left[i], l) << "sample " << s;
+                ASSERT_EQ (right[i], r) << "sample " << s;
+                ASSERT_EQ (mono[i], (l + r) * 0.5f) << "sample " << s;
+            }
+            EXPECT_EQ (running, plainRunning);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P (Widths, UnisonCopiesWidthTest, everySimdWidth(), simdWidthTestName);
 
 // A single copy's run equals its samples one call at a time, also where the phase falls on the
