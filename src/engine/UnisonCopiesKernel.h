@@ -415,13 +415,24 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
             right[s] += 0.0f;
         }
     else
-        for (int s = 0; s < count; ++s)
+    {
+        // Four samples at a time, lane by lane the operations of the one-by-one tail.
+        int s = 0;
+        for (; s + 4 <= count; s += 4)
+        {
+            const Float4 l = out.scale * (load4 (left + s) + 0.0f), r = out.scale * (load4 (right + s) + 0.0f);
+            store4 (left + s, l);
+            store4 (right + s, r);
+            store4 (out.mono + s, (l + r) * 0.5f);
+        }
+        for (; s < count; ++s)
         {
             const float l = out.scale * (left[s] + 0.0f), r = out.scale * (right[s] + 0.0f);
             left[s] = l;
             right[s] = r;
             out.mono[s] = (l + r) * 0.5f;
         }
+    }
 }
 
 // renderCopyPassWith for up to kCopyRunPass samples; a full pass, the usual case, with its length fixed.
