@@ -391,15 +391,9 @@ void BrimlarkVoice::renderOscRun (int oscIndex, OscRun& run, const MainOscState&
     {
         renderEngineModeRun (oscIndex, osc, prepared, bank, pitch, startTime, count, modulator (mod1, prepared.mode1),
                              modulator (mod2, prepared.mode2), left.data(), right.data());
+        const CopyRunOut scaled { out.left.data(), out.right.data(), out.mono.data(), scale };
         for (int j = 0; j < count; ++j)
-        {
-            const auto i = (size_t) j;
-            const float l = scale * left[i];
-            const float r = scale * right[i];
-            out.left[i] = l;
-            out.right[i] = r;
-            out.mono[i] = (l + r) * 0.5f;
-        }
+            storeCopyOutput<true> (scaled, j, left[(size_t) j], right[(size_t) j]);
     }
     else
         // The kernel writes the scaled output as its sums come.

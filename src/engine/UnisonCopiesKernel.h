@@ -50,6 +50,30 @@ template <typename F> BRIMLARK_SIMD void withKnownInputs (StageInputs known, F&&
     f (integral_constant<StageInputs, StageInputs::Unknown> {});
 }
 
+// Samples s onwards (one per lane) of a copy run's output from its sums: as they are, or with `Scaled`
+// each times out.scale and their mean into out.mono (see CopyRunOut). Callers hand it a local copy of
+// `out`, which the stores cannot be taken to change.
+template <bool Scaled, typename V> BRIMLARK_SIMD void storeCopyOutput (CopyRunOut out, int s, V left, V right) noexcept
+{
+    if constexpr (Scaled)
+    {
+        left = out.scale * left;
+        right = out.scale * right;
+        storeLanes (out.mono + s, (left + right) * 0.5f);
+    }
+    storeLanes (out.left + s, left);
+    storeLanes (out.right + s, right);
+}
+
+// Calls f with whether `out` asks for the scaled output, as a compile-time constant.
+template <typename F> BRIMLARK_SIMD void withCopyOutput (const CopyRunOut& out, F&& f)
+{
+    if (out.mono != nullptr)
+        f (std::true_type {});
+    else
+        f (std::false_type {});
+}
+
 // The read of WavetableBank::sample for a group of copies, on the frame pair mixed into one.
 template <typename V, StageInputs Known = StageInputs::Unknown>
 BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
@@ -326,17 +350,14 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
     const int lanes = (job.count + width - 1) / width * width;
     float* const left = out.left;
     float* const right = out.right;
+    const CopyRunOut to = out;
     if (lanes <= 0)
     {
-        for (int s = 0; s < count; ++s)
-            left[s] = right[s] = 0.0f;
-        for (int s = 0; out.mono != nullptr && s < count; ++s)
-        {
-            const float l = out.scale * left[s], r = out.scale * right[s];
-            left[s] = l;
-            right[s] = r;
-            out.mono[s] = (l + r) * 0.5f;
-        }
+        withCopyOutput (
+            out, [&](auto scaled) __attribute__ ((always_inline)) {
+                for (int s = 0; s < count; ++s)
+                    storeCopyOutput<decltype (scaled)::value> (to, s, 0.0f, 0.0f);
+            });
         return;
     }
     // The samples of the group of copies from lane i on.
@@ -408,31 +429,16 @@ BRIMLARK_SIMD void renderCopyPassWith (const UnisonCopyJob& job, Count count, co
     else
         for (int s = 0; s < count; ++s)
             sumOfLanes (sumLeft[s], sumRight[s], left[s], right[s]);
-    if (out.mono == nullptr)
-        for (int s = 0; s < count; ++s)
-        {
-            left[s] += 0.0f;
-            right[s] += 0.0f;
-        }
-    else
-    {
-        // Four samples at a time, lane by lane the operations of the one-by-one tail.
-        int s = 0;
-        for (; s + 4 <= count; s += 4)
-        {
-            const Float4 l = out.scale * (load4 (left + s) + 0.0f), r = out.scale * (load4 (right + s) + 0.0f);
-            store4 (left + s, l);
-            store4 (right + s, r);
-            store4 (out.mono + s, (l + r) * 0.5f);
-        }
-        for (; s < count; ++s)
-        {
-            const float l = out.scale * (left[s] + 0.0f), r = out.scale * (right[s] + 0.0f);
-            left[s] = l;
-            right[s] = r;
-            out.mono[s] = (l + r) * 0.5f;
-        }
-    }
+    // Four samples at a time, then one by one.
+    withCopyOutput (
+        out, [&](auto scaled) __attribute__ ((always_inline)) {
+            constexpr bool Scaled = decltype (scaled)::value;
+            int s = 0;
+            for (; s + 4 <= count; s += 4)
+                storeCopyOutput<Scaled> (to, s, load4 (left + s) + 0.0f, load4 (right + s) + 0.0f);
+            for (; s < count; ++s)
+                storeCopyOutput<Scaled> (to, s, left[s] + 0.0f, right[s] + 0.0f);
+        });
 }
 
 // renderCopyPassWith for up to kCopyRunPass samples; a full pass, the usual case, with its length fixed.
@@ -475,8 +481,6 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
 template <typename V>
 BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, const CopyRunOut& out) noexcept
 {
-    float* const left = out.left;
-    float* const right = out.right;
     constexpr int width = (int) (sizeof (V) / sizeof (float));
     count = count < kMaxCopyRun ? count : kMaxCopyRun;
     alignas (32) float ownPhases[kMaxCopyRun];
@@ -497,46 +501,27 @@ BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, con
 
     // Each sum starts at 0 as a group's does, so a -0 product still sums to +0.
     const float gainLeft = job.gainLeft[0], gainRight = job.gainRight[0];
+    const CopyRunOut to = out;
     const auto readAll = [&](auto known, auto scaled) __attribute__ ((always_inline))
     {
         constexpr StageInputs Known = decltype (known)::value;
         int s = 0;
+        constexpr bool Scaled = decltype (scaled)::value;
         for (; s + width <= count; s += width)
         {
             const V sample = readFramePair<V, Known> (job, loadLanes<V> (phases + s));
-            const V l = V {} + sample * gainLeft, r = V {} + sample * gainRight;
-            if constexpr (decltype (scaled)::value)
-            {
-                const V outLeft = out.scale * l, outRight = out.scale * r;
-                storeLanes (left + s, outLeft);
-                storeLanes (right + s, outRight);
-                storeLanes (out.mono + s, (outLeft + outRight) * 0.5f);
-            }
-            else
-            {
-                storeLanes (left + s, l);
-                storeLanes (right + s, r);
-            }
+            storeCopyOutput<Scaled> (to, s, V {} + sample * gainLeft, V {} + sample * gainRight);
         }
         for (; s < count; ++s)
         {
             const float sample = readFramePair<float, Known> (job, phases[s]);
-            left[s] = 0.0f + sample * gainLeft;
-            right[s] = 0.0f + sample * gainRight;
-            if constexpr (decltype (scaled)::value)
-            {
-                left[s] = out.scale * left[s];
-                right[s] = out.scale * right[s];
-                out.mono[s] = (left[s] + right[s]) * 0.5f;
-            }
+            storeCopyOutput<Scaled> (to, s, 0.0f + sample * gainLeft, 0.0f + sample * gainRight);
         }
     };
     withKnownInputs (
         unit ? StageInputs::UnitPhases : StageInputs::Unknown, [&](auto known) __attribute__ ((always_inline)) {
-            if (out.mono != nullptr)
-                readAll (known, std::true_type {});
-            else
-                readAll (known, std::false_type {});
+            withCopyOutput (
+                out, [&](auto scaled) __attribute__ ((always_inline)) { readAll (known, scaled); });
         });
 }
 

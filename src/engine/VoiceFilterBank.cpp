@@ -37,14 +37,23 @@ bool lineOffsetFrom (const float* base, const float* line, int& offset) noexcept
     return true;
 }
 
-// Whether two voices' modulation is the same to the bit, so their setups differ only in what
-// follows each one's cutoff.
+std::uint32_t bitsOf (float x) noexcept
+{
+    return __builtin_bit_cast(std::uint32_t, x);
+}
+
+// Whether two voices' modulation past the cutoff is the same to the bit: then their setups and shared
+// lanes differ only in what follows each one's cutoff (its coefficients or comb delay).
+bool sameBeyondCutoff (const VoiceFilterModulation& a, const VoiceFilterModulation& b) noexcept
+{
+    return bitsOf (a.res) == bitsOf (b.res) && bitsOf (a.drive) == bitsOf (b.drive)
+           && bitsOf (a.fatMorph) == bitsOf (b.fatMorph) && bitsOf (a.mix) == bitsOf (b.mix);
+}
+
+// Whether two voices' modulation is the same to the bit, the cutoff's included.
 bool sameBits (const VoiceFilterModulation& a, const VoiceFilterModulation& b) noexcept
 {
-    const auto bits = [] (float x) { return __builtin_bit_cast(std::uint32_t, x); };
-    return bits (a.cutoffOctaves) == bits (b.cutoffOctaves) && bits (a.res) == bits (b.res)
-           && bits (a.drive) == bits (b.drive) && bits (a.fatMorph) == bits (b.fatMorph)
-           && bits (a.mix) == bits (b.mix);
+    return bitsOf (a.cutoffOctaves) == bitsOf (b.cutoffOctaves) && sameBeyondCutoff (a, b);
 }
 
 struct PendingVoice
@@ -217,7 +226,7 @@ public:
             runAlone (voice); // its lines lie where no lane index reaches
             return;
         }
-        sameModulation = size == 0 || (sameModulation && sameAs (voice.job->mod, pending[0].job->mod));
+        sameModulation = size == 0 || (sameModulation && sameBeyondCutoff (voice.job->mod, pending[0].job->mod));
         if (++size >= width)
             flush();
     }
@@ -244,11 +253,6 @@ private:
     bool fits (const VoiceFilterJob& job) const noexcept
     {
         return job.count == pending[0].job->count && (! comb || inReach (*pending[0].job, job));
-    }
-
-    static bool sameAs (const VoiceFilterModulation& a, const VoiceFilterModulation& b) noexcept
-    {
-        return a.res == b.res && a.drive == b.drive && a.fatMorph == b.fatMorph && a.mix == b.mix;
     }
 
     int width;

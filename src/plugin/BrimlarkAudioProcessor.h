@@ -428,8 +428,8 @@ private:
     // input on as each voice renders, through the first voice's slot.
     std::array<std::array<std::array<StereoPair, kMaxVoiceRun>, kNumVoices>, kNumFilters> voiceFilterInputs {};
     std::array<float, kMaxVoiceRun> stepPolyphonyGains {};
-    // Each filter's jobs of a run, one per voice that renders it (kept here: made afresh for every run
-    // they cost more than they hold).
+    // Each filter's jobs of a run, one per voice that renders it; kept here rather than made afresh
+    // (and zeroed) every run.
     std::array<std::array<VoiceFilterJob, kNumVoices>, kNumFilters> voiceFilterJobs {};
     std::array<EffectiveUnitParams, kNumFXBuses> effectiveUnits {};
     // The chain length each bus's effective records were last built for (all of them at first).
