@@ -102,12 +102,24 @@ void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePi
                    float tuningHz, float sampleRate, SourcePan pan, SemitoneRatioMemo& pitchRatio, SourceRunOut out,
                    bool pitchHolds) noexcept
 {
+    if (count <= 0)
+        return;
     const float level = sourceLevel (sub.level, levelMod);
     // The phase step follows the pitch; it is worked out again only when the pitch moves.
-    float stepPitch = 0.0f, increment = 0.0f;
+    float stepPitch = voicePitches[0];
+    float increment = subIncrement (sub, stepPitch, tuningHz, sampleRate, pitchRatio);
+    // At a held pitch with the phase in 0..1 and a step below 1, advancePhase's one subtraction is all
+    // a step ever takes (a phase and a step add up to less than 2), checked once for the run.
+    const bool usualSteps = pitchHolds && subPhase >= 0.0f && subPhase < 1.0f && increment >= 0.0f && increment < 1.0f;
     const auto nextPhase = [&] (int j)
     {
-        if (j == 0 || (! pitchHolds && voicePitches[j] != stepPitch))
+        if (usualSteps)
+        {
+            const float next = subPhase + increment;
+            subPhase = next >= 1.0f ? next - 1.0f : next;
+            return subPhase;
+        }
+        if (! pitchHolds && voicePitches[j] != stepPitch)
         {
             stepPitch = voicePitches[j];
             increment = subIncrement (sub, stepPitch, tuningHz, sampleRate, pitchRatio);
@@ -138,7 +150,16 @@ void renderSubRun (const SubOscState& sub, float& subPhase, const float* voicePi
                 phases[j] = nextPhase (start + j);
             subShapes (sub.shape, phases, shapes, n);
         }
-        for (int j = 0; j < n; ++j)
+        // Levelled and panned four at a time, lane by lane as panSource does one.
+        int j = 0;
+        for (; j + 4 <= n; j += 4)
+        {
+            const Float4 mono = kSubOutputScale * load4 (shapes + j) * level;
+            store4 (out.left + start + j, mono * pan.left);
+            store4 (out.right + start + j, mono * pan.right);
+            store4 (out.mono + start + j, mono);
+        }
+        for (; j < n; ++j)
         {
             const float mono = kSubOutputScale * shapes[j] * level;
             out.set (start + j, panSource (mono, pan));

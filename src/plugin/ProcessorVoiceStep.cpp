@@ -6,7 +6,11 @@
 #include "engine/FilterPostStage.h"
 #include "engine/NoiseOscillator.h"
 #include "engine/OutputStage.h"
+#include "engine/SimdFloat.h"
 #include "engine/VoiceFilterBank.h"
+
+#include <cstring>
+#include <type_traits>
 
 namespace Brimlark
 {
@@ -15,6 +19,58 @@ namespace
 constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
 static_assert (kMaxVoiceRun <= kMaxSourceRun, "a voice renders a whole run's sources at once");
 static_assert (kMaxVoiceRun <= kMaxNoiseLaneRun, "the noise lanes take a whole run at once");
+
+// Two stereo pairs in a row as one vector: left, right, left, right.
+static_assert (sizeof (StereoPair) == 2 * sizeof (float) && std::is_trivially_copyable_v<StereoPair>);
+inline Float4 loadPairs (const StereoPair* pairs) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, pairs, sizeof v);
+    return v;
+}
+inline void storePairs (StereoPair* pairs, Float4 v) noexcept
+{
+    std::memcpy (static_cast<void*> (pairs), &v, sizeof v);
+}
+
+// into[j] += from[j] for `count` pairs, two at a time.
+inline void addPairs (StereoPair* __restrict into, const StereoPair* __restrict from, int count) noexcept
+{
+    int j = 0;
+    for (; j + 2 <= count; j += 2)
+        storePairs (into + j, loadPairs (into + j) + loadPairs (from + j));
+    for (; j < count; ++j)
+        into[j].add (from[j]);
+}
+
+// The first `count` pairs set to zero, two at a time.
+template <std::size_t N> void clearPairs (std::array<StereoPair, N>& pairs, int count) noexcept
+{
+    int j = 0;
+    for (; j + 2 <= count; j += 2)
+        storePairs (pairs.data() + j, Float4 {});
+    for (; j < count; ++j)
+        pairs[(size_t) j] = {};
+}
+
+// routePlanned for a run of pairs, bus by bus: each bus sum still takes the same parts in order.
+inline void routePlannedRun (MixBuses* __restrict buses, const StereoPair* __restrict pairs, int count,
+                             const SourceChannelPlan& plan) noexcept
+{
+    const auto addTo = [&] (StereoPair MixBuses::*bus)
+    {
+        for (int j = 0; j < count; ++j)
+            (buses[j].*bus).add (pairs[j]);
+    };
+    if (plan.toBus1)
+        addTo (&MixBuses::bus1);
+    if (plan.toBus2)
+        addTo (&MixBuses::bus2);
+    if (plan.toMain)
+        addTo (&MixBuses::mainBus);
+    if (plan.toDirect)
+        addTo (&MixBuses::directOut);
+}
 
 // Whether a source routed to `dest` feeds voice filter 1, and filter 2.
 bool feedsFilter1 (int dest) noexcept { return dest == (int) RouteDest::Filter1 || dest == (int) RouteDest::Filter1And2; }
@@ -30,7 +86,22 @@ template <int Capacity>
                                                 std::array<StereoPair, Capacity>& __restrict out,
                                                 StereoPair* __restrict meterSums, MixBuses* __restrict buses) noexcept
 {
-    for (int j = 0; j < count; ++j)
+    // Four samples at a time: both sides times the voice gains, paired up, times the plan's gains;
+    // lane by lane the products one sample at a time takes.
+    const Float4 planGains { plan.gainLeft, plan.gainRight, plan.gainLeft, plan.gainRight };
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const Float4 g = load4 (gains.data() + j);
+        const Float4 left = load4 (raw.left.data() + j) * g, right = load4 (raw.right.data() + j) * g;
+        const Float4 first = __builtin_shufflevector (left, right, 0, 4, 1, 5) * planGains;
+        const Float4 second = __builtin_shufflevector (left, right, 2, 6, 3, 7) * planGains;
+        storePairs (out.data() + j, first);
+        storePairs (out.data() + j + 2, second);
+        storePairs (meterSums + j, loadPairs (meterSums + j) + first);
+        storePairs (meterSums + j + 2, loadPairs (meterSums + j + 2) + second);
+    }
+    for (; j < count; ++j)
     {
         const auto i = (size_t) j;
         out[i] = applyPlannedGain ({ raw.left[i] * gains[i], raw.right[i] * gains[i] }, plan);
@@ -307,13 +378,13 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
         // Only a filter stage that runs reads its input and weights.
         if (runs1 && ! direct1)
         {
-            clearFirst (filter1In, rendered);
+            clearPairs (filter1In, rendered);
             if (keep1)
                 clearFirst (weights1, rendered);
         }
         if (runs2)
         {
-            clearFirst (filter2In, rendered);
+            clearPairs (filter2In, rendered);
             if (keep2)
                 clearFirst (weights2, rendered);
         }
@@ -325,14 +396,12 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
             switch (plan.dest)
             {
                 case (int) RouteDest::Filter1:
-                    for (int j = 0; j < rendered; ++j)
-                        into1[(size_t) j].add (out[(size_t) j]);
+                    addPairs (into1.data(), out.data(), rendered);
                     for (int j = 0; keep1 && j < rendered; ++j)
                         addPlannedWeight (shares1[(size_t) j], out[(size_t) j], plan);
                     break;
                 case (int) RouteDest::Filter2:
-                    for (int j = 0; j < rendered; ++j)
-                        filter2In[(size_t) j].add (out[(size_t) j]);
+                    addPairs (filter2In.data(), out.data(), rendered);
                     for (int j = 0; keep2 && j < rendered; ++j)
                         addPlannedWeight (weights2[(size_t) j], out[(size_t) j], plan);
                     break;
@@ -351,8 +420,7 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
                 default:
                     // A silent source adds nothing to a bus.
                     if (plan.bypassAudible && plan.on)
-                        for (int j = 0; j < rendered; ++j)
-                            routePlanned (sums.buses[(size_t) j], out[(size_t) j], plan);
+                        routePlannedRun (sums.buses.data(), out.data(), rendered, plan);
                     break;
             }
         };
@@ -422,8 +490,7 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
             const auto& job = jobs1[(size_t) n];
             // Filter 1 feeding filter 2 has every voice's filter 2 waiting, in the same order.
             auto* into = filter1FeedsFilter2 ? jobs2[(size_t) n].samples : sums.filter1.data();
-            for (int j = 0; j < job.count; ++j)
-                into[j].add (job.samples[j]);
+            addPairs (into, job.samples, job.count);
         }
     }
     if (deferred2)
@@ -432,8 +499,7 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
         runVoiceFilters (jobs2.data(), numJobs2, filters[1], voiceModulation.filters[1], sr, Factor);
         markStage (stageTally, RenderStage::Filters);
         for (int n = 0; n < numJobs2; ++n)
-            for (int j = 0; j < jobs2[(size_t) n].count; ++j)
-                sums.filter2[(size_t) j].add (jobs2[(size_t) n].samples[j]);
+            addPairs (sums.filter2.data(), jobs2[(size_t) n].samples, jobs2[(size_t) n].count);
     }
 
     // A channel that is not played kept its sums at zero, which leave its peak as it is.

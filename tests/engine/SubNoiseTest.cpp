@@ -99,14 +99,18 @@ TEST (SubOscillatorTest, IncrementIsLimitedToPointFourEightCycles)
 TEST (SubOscillatorTest, RunsOfAnyLengthMatchSampleBySampleRendering)
 {
     // Every shape in runs that take the eight- and four-wide shapers and the one-by-one tail, with
-    // a held pitch, a glide and a jump; samples and phase must come out the same to the bit.
+    // a held pitch, a glide and a jump, starting inside a cycle or off it (a phase a state blob may
+    // hold); runs at one pitch are told so, as the voice tells them. Samples and phase must come out
+    // the same to the bit.
     struct Case
     {
         int shape;
         float glidePerSample;
+        float startPhase = 0.3f;
     };
-    const Case cases[] = { { 0, 0.0f }, { 1, 0.0f }, { 1, 0.02f }, { 0, -0.05f }, { 2, 0.01f },
-                           { 3, 0.0f }, { 4, 0.0f }, { 5, 0.03f }, { 6, 0.0f } };
+    const Case cases[] = { { 0, 0.0f },  { 1, 0.0f },        { 1, 0.02f },       { 0, -0.05f },
+                           { 2, 0.01f }, { 3, 0.0f },        { 4, 0.0f },        { 5, 0.03f },
+                           { 6, 0.0f },  { 1, 0.0f, 1.75f }, { 0, 0.0f, -0.4f }, { 1, 0.0f, 0.9999999f } };
     const int runLengths[] = { 1, 3, 4, 7, 8, 9, 16, 33, 256 };
     constexpr int total = 700;
     for (const Case& c : cases)
@@ -121,13 +125,19 @@ TEST (SubOscillatorTest, RunsOfAnyLengthMatchSampleBySampleRendering)
             std::vector<float> pitches (total);
             for (int j = 0; j < total; ++j)
                 pitches[(size_t) j] = 57.0f + c.glidePerSample * (float) j + (j >= total / 2 ? 7.0f : 0.0f);
-            float runPhase = 0.3f, onePhase = 0.3f;
+            float runPhase = c.startPhase, onePhase = c.startPhase;
             SemitoneRatioMemo memo;
             const SourcePan pan = sourcePanGains (sub.pan);
             std::vector<float> left (total), right (total), mono (total);
             for (int start = 0; start < total; start += runLength)
-                renderSubRun (sub, runPhase, pitches.data() + start, std::min (runLength, total - start), 0.0f, 440.0f,
-                              48000.0f, pan, memo, { left.data() + start, right.data() + start, mono.data() + start });
+            {
+                const int count = std::min (runLength, total - start);
+                const float* runPitches = pitches.data() + start;
+                const bool holds =
+                    std::all_of (runPitches, runPitches + count, [&] (float pitch) { return pitch == runPitches[0]; });
+                renderSubRun (sub, runPhase, runPitches, count, 0.0f, 440.0f, 48000.0f, pan, memo,
+                              { left.data() + start, right.data() + start, mono.data() + start }, holds);
+            }
             const std::string where = "shape " + std::to_string (c.shape) + ", runs of " + std::to_string (runLength);
             for (int j = 0; j < total; ++j)
             {
