@@ -58,6 +58,65 @@ TEST_F (BlockLoop, BlocksLargerThanAnnouncedAndOddSizesRenderFinite)
     }
 }
 
+// Each voice mixes its sources, and adds them to the filters' inputs and sums, four samples at a
+// time and any rest one by one. A source panned hard left, with nothing moving from step to step,
+// must sound the same to the bit in blocks of eight and in blocks of odd lengths, and reach only the
+// left side: by every kind of route, at the host rate and at twice it.
+TEST (BlockLoopMixing, APannedSourceSoundsAlikeInBlocksOfAnyLength)
+{
+    struct Route
+    {
+        RouteDest dest;
+        bool filtersOn;
+    };
+    for (const auto route : { Route { RouteDest::MainBus, false }, Route { RouteDest::Filter1, false },
+                              Route { RouteDest::Filter2, false }, Route { RouteDest::Filter1And2, true } })
+        for (const int hq : { 0, 1 })
+        {
+            std::array<std::unique_ptr<BrimlarkAudioProcessor>, 2> processors;
+            for (auto& p : processors)
+            {
+                p = std::make_unique<BrimlarkAudioProcessor>();
+                p->setRateAndBufferSizeDetails (48000.0, 512);
+                p->prepareToPlay (48000.0, 512);
+                p->global.oversampling = hq;
+                p->oscs[0].enabled = false;
+                p->sub.enabled = true;
+                p->sub.pan = -1.0f;
+                p->setChannelRouteDest (kChannelSub, (int) route.dest);
+                p->filters[0].enabled = p->filters[1].enabled = route.filtersOn;
+                p->handleMidiEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+            }
+            const auto renderInBlocks = [] (BrimlarkAudioProcessor& p, const std::vector<int>& sizes)
+            {
+                std::vector<float> left, right;
+                juce::MidiBuffer midi;
+                for (const int n : sizes)
+                {
+                    juce::AudioBuffer<float> block (2, n);
+                    block.clear();
+                    p.processBlock (block, midi);
+                    left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + n);
+                    right.insert (right.end(), block.getReadPointer (1), block.getReadPointer (1) + n);
+                }
+                return std::pair { left, right };
+            };
+            const std::vector<int> odd { 1, 2, 3, 5, 6, 7, 9, 13, 31, 3, 1, 7, 5, 11, 3, 5 }; // 112 samples in all
+            const auto [oddLeft, oddRight] = renderInBlocks (*processors[0], odd);
+            const auto [eightLeft, eightRight] = renderInBlocks (*processors[1], std::vector<int> (14, 8));
+            ASSERT_EQ (oddLeft.size(), eightLeft.size());
+            for (size_t i = 0; i < oddLeft.size(); ++i)
+            {
+                const auto where = "route " + std::to_string ((int) route.dest) + ", HQ " + std::to_string (hq)
+                                   + ", sample " + std::to_string (i);
+                ASSERT_EQ (oddLeft[i], eightLeft[i]) << where;
+                ASSERT_EQ (oddRight[i], 0.0f) << where;
+                ASSERT_EQ (eightRight[i], 0.0f) << where;
+            }
+            EXPECT_GT (std::fabs (oddLeft.back()), 0.0f);
+        }
+}
+
 TEST_F (BlockLoop, GarbageMidiIsIgnoredSafely)
 {
     juce::MidiBuffer midi;
