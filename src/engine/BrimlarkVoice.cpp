@@ -221,6 +221,7 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
 
     // Taken now, so a run that does not use it cannot leave it to a later one.
     const NoiseLanes* const ahead = std::exchange (noiseAhead, nullptr);
+    const SubLanes* const subLanes = std::exchange (subAhead, nullptr);
     auto& runs = oscRuns;
     bool modulatorsHeard = false;
     for (size_t o = 0; o < kNumMainOscs; ++o)
@@ -270,7 +271,20 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
 
     // Otherwise each source renders its run on its own, in the order they hear each other: sub
     // and noise, then OSC B (which hears no neighbour), then OSC C and OSC A with B's samples.
-    if (sub.enabled)
+    if (sub.enabled && subLanes != nullptr)
+    {
+        // Already rendered, and the phase already moved on: only the pan is left.
+        const SourcePan pan = prepared.subPan;
+        auto& into = out[subChannel];
+        for (int j = 0; j < count; ++j)
+        {
+            const float m = subLanes->sampleOf (subAheadLane, j);
+            into.left[(size_t) j] = m * pan.left;
+            into.right[(size_t) j] = m * pan.right;
+            into.mono[(size_t) j] = m;
+        }
+    }
+    else if (sub.enabled)
         renderSubRun (sub, subPhase, voicePitches, count, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
                       subPitchRatio, out[subChannel].sink(), pitchHolds);
     else

@@ -8,6 +8,7 @@
 #include "engine/NoiseOscState.h"
 #include "engine/PreparedOscillator.h"
 #include "engine/StereoMultiFilter.h"
+#include "engine/SubLanes.h"
 #include "engine/SubOscState.h"
 #include "engine/SubOscillator.h"
 #include "engine/SynthEnums.h"
@@ -182,6 +183,9 @@ public:
     // just before the run, for exactly its samples, and taken by it.
     const NoiseLanes* noiseAhead = nullptr;
     int noiseAheadLane = 0;
+    // The same for the sub, in lane subAheadLane.
+    const SubLanes* subAhead = nullptr;
+    int subAheadLane = 0;
 
 private:
     // One oscillator's settings for a run of samples: the fused kernel's job with everything but

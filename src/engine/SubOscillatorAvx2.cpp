@@ -1,7 +1,8 @@
-// The sub's sine shapes eight phases at a time, built with AVX2 (the build gives this file
-// -mavx2); only called where the processor reports AVX2.
+// The sub's sine shapes eight phases at a time, and the sub lanes eight voices to a vector, built
+// with AVX2 (the build gives this file -mavx2); only called where the processor reports AVX2.
 #define BRIMLARK_SIMD_TARGET avx2
 #include "engine/FastMath.h"
+#include "engine/SubLanesKernel.h"
 
 #ifndef __AVX2__
 #error "this file must be built with AVX2 enabled"
@@ -19,6 +20,11 @@ void subSineShapesEight (bool saturated, __m128 firstPhases, __m128 lastPhases, 
     if (saturated)
         s = 0.9f * fastTanhWithinSaturation (1.65f * s);
     storeLanes (shapes, s);
+}
+
+void renderSubLanesEight (SubLanes& lanes) noexcept
+{
+    sub_lanes::run<Float8> (lanes);
 }
 
 } // namespace Brimlark

@@ -329,6 +329,8 @@ private:
     void workOutLonePhases (int factor, float sampleRate, float bend);
     // The looped noise of the voices that render this run whole at a held pitch, side by side.
     void workOutNoiseLanes (int factor, float sampleRate, float bend);
+    // The same for a sine-shaped sub.
+    void workOutSubLanes (int factor, float sampleRate, float bend);
     // Every sounding voice for the run's samples into stepSums; solo and routing come from the
     // control step's channel plans.
     // Factor 2 or 4 renders the voices at that multiple of the host rate (HQ), `Capacity` then
@@ -423,6 +425,7 @@ private:
     std::array<int, kNumVoices> stepRenderedSamples {};
     std::array<std::array<LonePhaseRun, kNumVoices>, kNumMainOscs> lonePhaseRuns {};
     NoiseLanes noiseLanes {};
+    SubLanes subLanes {};
     // Each voice's input to filter 1 and filter 2 over a run; a filter that is on takes them all at
     // once, in place, after every voice has rendered its sources. A filter that is off passes its
     // input on as each voice renders, through the first voice's slot.

@@ -18,7 +18,8 @@ namespace
 {
 constexpr float kDualFilterSplit = 0.7071f; // -3 dB into each filter
 static_assert (kMaxVoiceRun <= kMaxSourceRun, "a voice renders a whole run's sources at once");
-static_assert (kMaxVoiceRun <= kMaxNoiseLaneRun, "the noise lanes take a whole run at once");
+static_assert (kMaxVoiceRun <= kMaxNoiseLaneRun && kMaxVoiceRun <= kMaxSubLaneRun,
+               "the noise and sub lanes take a whole run at once");
 
 // Two stereo pairs in a row as one vector: left, right, left, right.
 static_assert (sizeof (StereoPair) == 2 * sizeof (float) && std::is_trivially_copyable_v<StereoPair>);
@@ -268,6 +269,54 @@ void BrimlarkAudioProcessor::workOutNoiseLanes (int factor, float sampleRate, fl
     }
 }
 
+void BrimlarkAudioProcessor::workOutSubLanes (int factor, float sampleRate, float bend)
+{
+    // Only the sine shapes take lanes, and OSC B hearing OSC A renders every source sample by sample.
+    const auto& prepared = *renderPrepared;
+    if (! sub.enabled || (sub.shape != 0 && sub.shape != 1) || sourcesRenderSampleBySample (prepared))
+        return;
+    // Only the voices that render the whole run at a held pitch, from a phase in 0..1 at a step
+    // below 1 (the lanes' usual case); the rest render their own.
+    int longest = 0;
+    for (const int rendered : stepRenderedSamples)
+        longest = rendered > longest ? rendered : longest;
+    if (longest == 0)
+        return;
+    auto& lanes = subLanes;
+    std::array<BrimlarkVoice*, SubLanes::kMaxVoices> laneVoices;
+    int numLanes = 0;
+    for (size_t v = 0; v < (size_t) kNumVoices && numLanes < SubLanes::kMaxVoices; ++v)
+    {
+        auto& voice = (*renderVoices)[v];
+        if (stepRenderedSamples[v] != longest || voice.currentPitch != voice.targetPitch)
+            continue;
+        // The step the voice's own run would take, through its own memo.
+        const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
+        const float step = subIncrement (sub, heldPitch, global.tuningHz, sampleRate, voice.subPitchRatio);
+        if (! (voice.subPhase >= 0.0f && voice.subPhase < 1.0f && step >= 0.0f && step < 1.0f))
+            continue;
+        lanes.phase[(size_t) numLanes] = voice.subPhase;
+        lanes.step[(size_t) numLanes] = step;
+        laneVoices[(size_t) numLanes++] = &voice;
+    }
+    // A voice alone gains nothing from the lanes.
+    if (numLanes < 2)
+        return;
+
+    lanes.voices = numLanes;
+    lanes.count = longest * factor;
+    lanes.saturated = sub.shape == 1;
+    lanes.level = sourceLevel (sub.level, voiceModulation.sources.subLevel);
+    renderSubLanes (lanes);
+    for (int l = 0; l < numLanes; ++l)
+    {
+        auto& voice = *laneVoices[(size_t) l];
+        voice.subPhase = lanes.phase[(size_t) l];
+        voice.subAhead = &lanes;
+        voice.subAheadLane = l;
+    }
+}
+
 template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep (int numSamples, StripPeaks& peaks)
 {
     // Above the host rate (Factor 2 or 4) envelopes, glide and gains move at the host rate and
@@ -283,6 +332,7 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
     markStage (stageTally, RenderStage::Other);
     workOutLonePhases (Factor, sr, bend);
     workOutNoiseLanes (Factor, sr, bend);
+    workOutSubLanes (Factor, sr, bend);
     markStage (stageTally, RenderStage::Sources);
     const bool filter1FeedsFilter2 = filters[0].dest == (int) RouteDest::Filter2 || filters[1].serialToFilter2;
     const auto& plans = channelPlans;
