@@ -17,14 +17,10 @@ float delayTimeSeconds (float timeControl, bool bpmSync, float bpm) noexcept
     return 0.03f + 0.85f * timeControl;
 }
 
-void processDelay (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
-                   float bpm) noexcept
+namespace
 {
-    if (! (p.mix > 0.001f))
-        return;
-    const float mix = p.mix < 1.0f ? p.mix : 1.0f;
-    const float dryL = left, dryR = right;
-
+void tuneDelay (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr, float bpm) noexcept
+{
     auto& derived = s.coefficients.delay;
     if (derived.inputs.changed (p.param1, p.param2, p.param4, p.param5, p.flag1, p.flag2, bpm, sr))
     {
@@ -37,6 +33,15 @@ void processDelay (float& left, float& right, const FXUnitParams& p, SingleFXSlo
         derived.lowCut = onePoleCoefficient (clampSafe (centre / width, 30.0f, 4000.0f), sr);
         derived.highCut = onePoleCoefficient (clampSafe (centre * width, 300.0f, 18000.0f), sr);
     }
+}
+
+// One sample with the coefficients tuned to the unit's controls.
+[[gnu::always_inline]] inline void delaySample (float& left, float& right, const FXUnitParams& p,
+                                                SingleFXSlotProcessor& s) noexcept
+{
+    const float mix = p.mix < 1.0f ? p.mix : 1.0f;
+    const float dryL = left, dryR = right;
+    const auto& derived = s.coefficients.delay;
     const int distL = derived.distanceLeft;
     const int distR = derived.distanceRight;
     const int w = s.longWrite;
@@ -63,11 +68,26 @@ void processDelay (float& left, float& right, const FXUnitParams& p, SingleFXSlo
     left = (1.0f - 0.25f * mix) * dryL + 0.72f * mix * e[0];
     right = (1.0f - 0.25f * mix) * dryR + 0.72f * mix * e[1];
 }
+} // namespace
+
+void processDelay (float& left, float& right, const FXUnitParams& p, SingleFXSlotProcessor& s, float sr,
+                   float bpm) noexcept
+{
+    if (! (p.mix > 0.001f))
+        return;
+    tuneDelay (s, p, sr, bpm);
+    delaySample (left, right, p, s);
+}
 
 [[gnu::flatten]] int processDelayRun (float* left, float* right, int from, int end, const FXUnitParams& p,
                                       SingleFXSlotProcessor& s, float sr, float bpm) noexcept
 {
-    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { processDelay (l, r, p, s, sr, bpm); });
+    // The controls hold through the run: tuned once for it. Switched off, the unit passes every
+    // sample on as it is (and still reports one that is not finite).
+    if (! (p.mix > 0.001f))
+        return runUnitSamples (left, right, from, end, [] (float&, float&) {});
+    tuneDelay (s, p, sr, bpm);
+    return runUnitSamples (left, right, from, end, [&] (float& l, float& r) { delaySample (l, r, p, s); });
 }
 
 } // namespace Brimlark
