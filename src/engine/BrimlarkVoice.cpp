@@ -30,6 +30,18 @@ constexpr int kWarpSubFm = 23;
 // The largest random start-phase draw, so r * randPhase + phase never reaches a full cycle more.
 constexpr float kMaxPhaseDraw = 0.9999999f;
 
+// A voice's column of samples rendered in lanes (`column[j * stride]`), panned into its source run.
+void panLaneColumn (const float* column, int stride, int count, SourcePan pan, SourceChannelRun& into) noexcept
+{
+    for (int j = 0; j < count; ++j)
+    {
+        const float m = column[j * stride];
+        into.left[(size_t) j] = m * pan.left;
+        into.right[(size_t) j] = m * pan.right;
+        into.mono[(size_t) j] = m;
+    }
+}
+
 } // namespace
 
 bool readsNeighbour (int warpMode) noexcept
@@ -271,37 +283,18 @@ void BrimlarkVoice::renderSourceStep (const std::array<MainOscState, kNumMainOsc
 
     // Otherwise each source renders its run on its own, in the order they hear each other: sub
     // and noise, then OSC B (which hears no neighbour), then OSC C and OSC A with B's samples.
+    // A source already rendered in lanes, its state already moved on: only the pan is left.
     if (sub.enabled && subLanes != nullptr)
-    {
-        // Already rendered, and the phase already moved on: only the pan is left.
-        const SourcePan pan = prepared.subPan;
-        auto& into = out[subChannel];
-        for (int j = 0; j < count; ++j)
-        {
-            const float m = subLanes->sampleOf (subAheadLane, j);
-            into.left[(size_t) j] = m * pan.left;
-            into.right[(size_t) j] = m * pan.right;
-            into.mono[(size_t) j] = m;
-        }
-    }
+        panLaneColumn (subLanes->mono.data() + subAheadLane, SubLanes::kMaxVoices, count, prepared.subPan,
+                       out[subChannel]);
     else if (sub.enabled)
         renderSubRun (sub, subPhase, voicePitches, count, mod.subLevel, tuningHz, sampleRate, prepared.subPan,
                       subPitchRatio, out[subChannel].sink(), pitchHolds);
     else
         silence (subChannel);
     if (noise.enabled && ahead != nullptr)
-    {
-        // Already rendered, and the voice's noise state already moved on: only the pan is left.
-        const SourcePan pan = prepared.noisePan;
-        auto& into = out[noiseChannel];
-        for (int j = 0; j < count; ++j)
-        {
-            const float m = ahead->sampleOf (noiseAheadLane, j);
-            into.left[(size_t) j] = m * pan.left;
-            into.right[(size_t) j] = m * pan.right;
-            into.mono[(size_t) j] = m;
-        }
-    }
+        panLaneColumn (ahead->mono.data() + noiseAheadLane, NoiseLanes::kMaxVoices, count, prepared.noisePan,
+                       out[noiseChannel]);
     else if (noise.enabled)
         renderNoiseRun (noise, bank, { noisePosition, noiseRestart, noiseFinished, pinkState, brownState, random },
                         voicePitches, count, mod.noiseLevel, mod.noiseTune, sampleRate, prepared.noisePan,

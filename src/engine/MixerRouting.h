@@ -171,6 +171,25 @@ inline void routePlanned (MixBuses& buses, StereoPair s, const SourceChannelPlan
         buses.directOut.add (s);
 }
 
+// routePlanned for a run of pairs, bus by bus: each bus sum still takes the same parts in order.
+inline void routePlannedRun (MixBuses* __restrict buses, const StereoPair* __restrict pairs, int count,
+                             const SourceChannelPlan& plan) noexcept
+{
+    const auto addTo = [&] (StereoPair MixBuses::*bus)
+    {
+        for (int j = 0; j < count; ++j)
+            (buses[j].*bus).add (pairs[j]);
+    };
+    if (plan.toBus1)
+        addTo (&MixBuses::bus1);
+    if (plan.toBus2)
+        addTo (&MixBuses::bus2);
+    if (plan.toMain)
+        addTo (&MixBuses::mainBus);
+    if (plan.toDirect)
+        addTo (&MixBuses::directOut);
+}
+
 // The shares of routePlannedFilterSum, without the sends.
 inline void routeFilterShares (MixBuses& buses, StereoPair s, const SourceChannelPlan& plan,
                                const RouteWeights& weights) noexcept

@@ -327,6 +327,9 @@ private:
     // The phases of every lone oscillator copy (one copy, no warp stage) of the voices that render
     // this run at a held pitch, worked out side by side before the voices render one by one.
     void workOutLonePhases (int factor, float sampleRate, float bend);
+    // Calls take (voice) for each voice that renders the whole run (the longest any voice renders)
+    // at a held pitch, in voice order; gives that length, 0 when no voice renders.
+    template <typename Take> int forVoicesHoldingThroughRun (Take&& take);
     // The looped noise of the voices that render this run whole at a held pitch, side by side.
     void workOutNoiseLanes (int factor, float sampleRate, float bend);
     // The same for a sine-shaped sub.

@@ -212,19 +212,7 @@ void BrimlarkAudioProcessor::mixBusStep (int numSamples, StripPeaks& peaks, floa
             continue;
         }
         // Without weights the whole output follows the filter's own flags.
-        const auto addTo = [&] (StereoPair MixBuses::*bus)
-        {
-            for (int j = 0; j < numSamples; ++j)
-                (sums.buses[(size_t) j].*bus).add (outs[(size_t) j]);
-        };
-        if (plan.toBus1)
-            addTo (&MixBuses::bus1);
-        if (plan.toBus2)
-            addTo (&MixBuses::bus2);
-        if (plan.toMain)
-            addTo (&MixBuses::mainBus);
-        if (plan.toDirect)
-            addTo (&MixBuses::directOut);
+        routePlannedRun (sums.buses.data(), outs.data(), numSamples, plan);
         heard |=
             (plan.toBus1 ? 1u : 0u) | (plan.toBus2 ? 2u : 0u) | (plan.toMain ? 4u : 0u) | (plan.toDirect ? 8u : 0u);
     }

@@ -54,25 +54,6 @@ template <std::size_t N> void clearPairs (std::array<StereoPair, N>& pairs, int 
         pairs[(size_t) j] = {};
 }
 
-// routePlanned for a run of pairs, bus by bus: each bus sum still takes the same parts in order.
-inline void routePlannedRun (MixBuses* __restrict buses, const StereoPair* __restrict pairs, int count,
-                             const SourceChannelPlan& plan) noexcept
-{
-    const auto addTo = [&] (StereoPair MixBuses::*bus)
-    {
-        for (int j = 0; j < count; ++j)
-            (buses[j].*bus).add (pairs[j]);
-    };
-    if (plan.toBus1)
-        addTo (&MixBuses::bus1);
-    if (plan.toBus2)
-        addTo (&MixBuses::bus2);
-    if (plan.toMain)
-        addTo (&MixBuses::mainBus);
-    if (plan.toDirect)
-        addTo (&MixBuses::directOut);
-}
-
 // Whether a source routed to `dest` feeds voice filter 1, and filter 2.
 bool feedsFilter1 (int dest) noexcept { return dest == (int) RouteDest::Filter1 || dest == (int) RouteDest::Filter1And2; }
 bool feedsFilter2 (int dest) noexcept { return dest == (int) RouteDest::Filter2 || dest == (int) RouteDest::Filter1And2; }
@@ -207,6 +188,20 @@ void BrimlarkAudioProcessor::workOutLonePhases (int factor, float sampleRate, fl
     }
 }
 
+template <typename Take> int BrimlarkAudioProcessor::forVoicesHoldingThroughRun (Take&& take)
+{
+    int longest = 0;
+    for (const int rendered : stepRenderedSamples)
+        longest = rendered > longest ? rendered : longest;
+    for (size_t v = 0; longest > 0 && v < (size_t) kNumVoices; ++v)
+    {
+        auto& voice = (*renderVoices)[v];
+        if (stepRenderedSamples[v] == longest && voice.currentPitch == voice.targetPitch)
+            take (voice);
+    }
+    return longest;
+}
+
 void BrimlarkAudioProcessor::workOutNoiseLanes (int factor, float sampleRate, float bend)
 {
     // One-shots stop inside runs, and OSC B hearing OSC A renders every source sample by sample.
@@ -214,22 +209,15 @@ void BrimlarkAudioProcessor::workOutNoiseLanes (int factor, float sampleRate, fl
     if (! noise.enabled || noise.oneShot || sourcesRenderSampleBySample (prepared))
         return;
     // Only the voices that render the whole run at a held pitch; the rest render their own.
-    int longest = 0;
-    for (const int rendered : stepRenderedSamples)
-        longest = rendered > longest ? rendered : longest;
-    if (longest == 0)
-        return;
     auto& lanes = noiseLanes;
     std::array<BrimlarkVoice*, NoiseLanes::kMaxVoices> laneVoices;
     int numLanes = 0;
-    for (size_t v = 0; v < (size_t) kNumVoices && numLanes < NoiseLanes::kMaxVoices; ++v)
-    {
-        auto& voice = (*renderVoices)[v];
-        if (stepRenderedSamples[v] != longest || voice.currentPitch != voice.targetPitch
-            || (voice.noiseFinished && ! voice.noiseRestart))
-            continue;
-        laneVoices[(size_t) numLanes++] = &voice;
-    }
+    const int longest = forVoicesHoldingThroughRun (
+        [&] (BrimlarkVoice& voice)
+        {
+            if (numLanes < NoiseLanes::kMaxVoices && ! (voice.noiseFinished && ! voice.noiseRestart))
+                laneVoices[(size_t) numLanes++] = &voice;
+        });
     // A voice alone gains nothing from the lanes.
     if (numLanes < 2)
         return;
@@ -277,28 +265,22 @@ void BrimlarkAudioProcessor::workOutSubLanes (int factor, float sampleRate, floa
         return;
     // Only the voices that render the whole run at a held pitch, from a phase in 0..1 at a step
     // below 1 (the lanes' usual case); the rest render their own.
-    int longest = 0;
-    for (const int rendered : stepRenderedSamples)
-        longest = rendered > longest ? rendered : longest;
-    if (longest == 0)
-        return;
     auto& lanes = subLanes;
     std::array<BrimlarkVoice*, SubLanes::kMaxVoices> laneVoices;
     int numLanes = 0;
-    for (size_t v = 0; v < (size_t) kNumVoices && numLanes < SubLanes::kMaxVoices; ++v)
-    {
-        auto& voice = (*renderVoices)[v];
-        if (stepRenderedSamples[v] != longest || voice.currentPitch != voice.targetPitch)
-            continue;
-        // The step the voice's own run would take, through its own memo.
-        const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
-        const float step = subIncrement (sub, heldPitch, global.tuningHz, sampleRate, voice.subPitchRatio);
-        if (! (voice.subPhase >= 0.0f && voice.subPhase < 1.0f && step >= 0.0f && step < 1.0f))
-            continue;
-        lanes.phase[(size_t) numLanes] = voice.subPhase;
-        lanes.step[(size_t) numLanes] = step;
-        laneVoices[(size_t) numLanes++] = &voice;
-    }
+    const int longest = forVoicesHoldingThroughRun (
+        [&] (BrimlarkVoice& voice)
+        {
+            // The step the voice's own run would take, through its own memo.
+            const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
+            const float step = subIncrement (sub, heldPitch, global.tuningHz, sampleRate, voice.subPitchRatio);
+            if (numLanes == SubLanes::kMaxVoices
+                || ! (voice.subPhase >= 0.0f && voice.subPhase < 1.0f && step >= 0.0f && step < 1.0f))
+                return;
+            lanes.phase[(size_t) numLanes] = voice.subPhase;
+            lanes.step[(size_t) numLanes] = step;
+            laneVoices[(size_t) numLanes++] = &voice;
+        });
     // A voice alone gains nothing from the lanes.
     if (numLanes < 2)
         return;

@@ -1,6 +1,7 @@
 // What the engine tests share: one bank of factory tables, and a pitch measure for clean tones.
 #pragma once
 
+#include "engine/CpuFeatures.h"
 #include "wavetables/WavetableBank.h"
 
 #include <vector>
@@ -13,6 +14,18 @@ inline WavetableBank& testBank()
 {
     static WavetableBank bank;
     return bank;
+}
+
+// The lane counts the voice-lane loops run at on this processor: four always, eight with AVX2,
+// sixteen with AVX-512.
+inline std::vector<int> laneWidthsHere()
+{
+    std::vector<int> widths { 4 };
+    if (processorHasAvx2())
+        widths.push_back (8);
+    if (processorHasAvx512())
+        widths.push_back (16);
+    return widths;
 }
 
 // Frequency from rising zero crossings, interpolated between samples.

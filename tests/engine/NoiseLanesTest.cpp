@@ -57,16 +57,6 @@ std::int64_t seedBeforeTheTop()
     return (std::int64_t) (((mask - 11) * inverse) & mask);
 }
 
-std::vector<int> widthsHere()
-{
-    std::vector<int> widths { 4 };
-    if (processorHasAvx2())
-        widths.push_back (8);
-    if (processorHasAvx512())
-        widths.push_back (16);
-    return widths;
-}
-
 TEST (NoiseLanesTest, EveryLaneMatchesItsVoicesOwnRun)
 {
     for (int type = 0; type < kNoiseCount; ++type)
@@ -95,7 +85,7 @@ TEST (NoiseLanesTest, EveryLaneMatchesItsVoicesOwnRun)
         nextFloats (top, &first, 1);
         ASSERT_EQ (first, 1.0f - std::numeric_limits<float>::epsilon());
     }
-    for (const int width : widthsHere())
+    for (const int width : laneWidthsHere())
         for (const Case& c : cases)
         {
             NoiseOscState noise;

@@ -5,6 +5,8 @@
 #include "engine/CpuFeatures.h"
 #include "engine/SubOscillator.h"
 
+#include "EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,16 +20,6 @@ namespace
 {
 
 constexpr float kRate = 48000.0f, kTuning = 440.0f;
-
-std::vector<int> widthsHere()
-{
-    std::vector<int> widths { 4 };
-    if (processorHasAvx2())
-        widths.push_back (8);
-    if (processorHasAvx512())
-        widths.push_back (16);
-    return widths;
-}
 
 TEST (SubLanesTest, EveryLaneMatchesItsVoicesOwnRun)
 {
@@ -43,7 +35,7 @@ TEST (SubLanesTest, EveryLaneMatchesItsVoicesOwnRun)
     };
     const Case cases[] = { { 0, 2, 1, 0.0f },  { 1, 3, 7, -0.3f },    { 1, 5, 8, 0.0f },  { 0, 8, 33, 0.2f },
                            { 1, 9, 16, 0.0f }, { 1, 16, 256, 0.05f }, { 0, 16, 3, -2.0f } };
-    for (const int width : widthsHere())
+    for (const int width : laneWidthsHere())
         for (const Case& c : cases)
         {
             SubOscState sub;
