@@ -257,9 +257,16 @@ template <typename V> void runCombLanes (VoiceFilterLanes& g) noexcept
         const V y = finiteOrZero (combTap (newer, older, fraction));
         const V written = combFeedback (y, u, feedback);
         const I at = writeIndex + offset;
-        for (int l = 0; l < lanes; ++l)
-            if (l < realLanes)
-                base[at[l]] = written[l];
+#ifdef __AVX512F__
+        // Sixteen lanes write with one scatter: every lane writes its own line, so the stores' order
+        // cannot matter.
+        if constexpr (lanes == 16)
+            _mm512_mask_i32scatter_ps (base, (__mmask16) ((1u << realLanes) - 1u), (__m512i) at, (__m512) written, 4);
+        else
+#endif
+            for (int l = 0; l < lanes; ++l)
+                if (l < realLanes)
+                    base[at[l]] = written[l];
         writeIndex = (writeIndex + 1) & mask;
 
         storeVoices (g, j, dryWet (x, combOutput (u, y, g.sign, scale), wet));
