@@ -11,4 +11,10 @@ bool processorHasAvx2() noexcept;
 // operating system saves the registers it uses.
 bool processorHasAvx512() noexcept;
 
+// The widest of 16, 8 and 4 float lanes, at most `wanted`, that may run here (4 always may).
+inline int floatLanesHere (int wanted) noexcept
+{
+    return wanted >= 16 && processorHasAvx512() ? 16 : (wanted >= 8 && processorHasAvx2() ? 8 : 4);
+}
+
 } // namespace Brimlark

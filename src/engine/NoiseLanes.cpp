@@ -24,7 +24,7 @@ void renderNoiseLanesWithWidth (NoiseLanes& lanes, int width) noexcept
     lanes.count = lanes.count < kMaxNoiseLaneRun ? lanes.count : kMaxNoiseLaneRun;
     if (lanes.voices <= 0 || lanes.count <= 0 || lanes.data == nullptr)
         return;
-    width = width >= 16 && processorHasAvx512() ? 16 : (width >= 8 && processorHasAvx2() ? 8 : 4);
+    width = floatLanesHere (width);
 
     // Each voice draws its values as its own run would, all voices at once where the processor has
     // AVX-512; the uncoloured types skip theirs.

@@ -18,7 +18,7 @@ void renderSubLanesWithWidth (SubLanes& lanes, int width) noexcept
     lanes.count = lanes.count < kMaxSubLaneRun ? lanes.count : kMaxSubLaneRun;
     if (lanes.voices <= 0 || lanes.count <= 0)
         return;
-    width = width >= 16 && processorHasAvx512() ? 16 : (width >= 8 && processorHasAvx2() ? 8 : 4);
+    width = floatLanesHere (width);
     lanes.scale = kSubOutputScale;
     // Lanes past the last voice stand still at phase 0.
     const int padded = (lanes.voices + width - 1) / width * width;

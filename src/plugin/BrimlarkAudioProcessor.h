@@ -33,6 +33,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace Brimlark
@@ -55,6 +57,16 @@ template <typename T, std::size_t N> void clearFirst (std::array<T, N>& values, 
 {
     if constexpr (N <= (std::size_t) kControlInterval)
         values = {};
+    else if constexpr (std::is_same_v<T, StereoPair>)
+    {
+        // Two pairs to a store, then any one left.
+        static constexpr std::array<StereoPair, 2> zeros {};
+        int j = 0;
+        for (; j + 2 <= count; j += 2)
+            std::memcpy (static_cast<void*> (values.data() + j), zeros.data(), sizeof zeros);
+        if (j < count)
+            values[(std::size_t) j] = {};
+    }
     else
         std::fill_n (values.begin(), count, T {});
 }

@@ -44,16 +44,6 @@ inline void addPairs (StereoPair* __restrict into, const StereoPair* __restrict 
         into[j].add (from[j]);
 }
 
-// The first `count` pairs set to zero, two at a time.
-template <std::size_t N> void clearPairs (std::array<StereoPair, N>& pairs, int count) noexcept
-{
-    int j = 0;
-    for (; j + 2 <= count; j += 2)
-        storePairs (pairs.data() + j, Float4 {});
-    for (; j < count; ++j)
-        pairs[(size_t) j] = {};
-}
-
 // Whether a source routed to `dest` feeds voice filter 1, and filter 2.
 bool feedsFilter1 (int dest) noexcept { return dest == (int) RouteDest::Filter1 || dest == (int) RouteDest::Filter1And2; }
 bool feedsFilter2 (int dest) noexcept { return dest == (int) RouteDest::Filter2 || dest == (int) RouteDest::Filter1And2; }
@@ -410,13 +400,13 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
         // Only a filter stage that runs reads its input and weights.
         if (runs1 && ! direct1)
         {
-            clearPairs (filter1In, rendered);
+            clearFirst (filter1In, rendered);
             if (keep1)
                 clearFirst (weights1, rendered);
         }
         if (runs2)
         {
-            clearPairs (filter2In, rendered);
+            clearFirst (filter2In, rendered);
             if (keep2)
                 clearFirst (weights2, rendered);
         }
