@@ -26,7 +26,7 @@ float noiseStartPosition (const NoiseOscState& noise, float r) noexcept
     return wrapPhase (noise.randPhase * r + noise.phase);
 }
 
-void takeNoiseRestart (const NoiseOscState& noise, NoiseRunState run) noexcept
+void takeNoiseRestart (const NoiseOscState& noise, const NoiseRunState& run) noexcept
 {
     if (! run.restart)
         return;
@@ -114,7 +114,7 @@ namespace
 // run: kept behind the run's references, every store to the output would count as a change
 // to it and reload it. The random values come in batches of the same numbers.
 template <NoiseColour kind>
-void renderLoopedRun (const NoiseOscState& noise, const NoiseSampleData& data, NoiseRunState run,
+void renderLoopedRun (const NoiseOscState& noise, const NoiseSampleData& data, const NoiseRunState& run,
                       const float* voicePitches, int count, float level, float tuneMod, float sampleRate, SourcePan pan,
                       SemitoneRatioMemo& transposeRatio, SourceRunOut out) noexcept
 {
@@ -226,7 +226,7 @@ float colourNoise (int type, float s, float white, std::array<float, 3>& pink, f
         { return colourNoiseSample<decltype (kind)::value> (s, white, pink[0], pink[1], pink[2], brown); });
 }
 
-SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, const NoiseRunState& run,
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate) noexcept
 {
     SemitoneRatioMemo transposeRatio;
@@ -234,7 +234,7 @@ SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank&
                               transposeRatio);
 }
 
-SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, const NoiseRunState& run,
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate, SourcePan pan,
                                 SemitoneRatioMemo& transposeRatio) noexcept
 {
@@ -244,7 +244,7 @@ SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank&
     return out;
 }
 
-void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, const NoiseRunState& run,
                      const float* voicePitches, int count, float levelMod, float tuneMod, float sampleRate,
                      SourcePan pan, SemitoneRatioMemo& transposeRatio, SourceRunOut out) noexcept
 {

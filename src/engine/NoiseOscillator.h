@@ -34,7 +34,7 @@ float noiseStartPosition (const NoiseOscState& noise, float r) noexcept;
 
 // A restart asked for by a note's start: a new start position (one random draw) and unfinished.
 // A run takes it before its first sample.
-void takeNoiseRestart (const NoiseOscState& noise, NoiseRunState run) noexcept;
+void takeNoiseRestart (const NoiseOscState& noise, const NoiseRunState& run) noexcept;
 
 // Transposition in semitones: pitch knob plus its modulation (+-24), fine, key tracking around
 // note 60; the total is held to +-36.
@@ -68,18 +68,18 @@ void skipFloats (juce::Random& random, int count) noexcept;
 float colourNoise (int type, float s, float white, std::array<float, 3>& pinkState, float& brownState) noexcept;
 
 // One sample of an enabled noise oscillator.
-SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, const NoiseRunState& run,
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate) noexcept;
 
 // The same with the pan gains of noise.pan worked out by the caller and the voice's memo of its
 // transposition ratio.
-SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+SourceSample renderNoiseSample (const NoiseOscState& noise, const WavetableBank& bank, const NoiseRunState& run,
                                 float voicePitch, float levelMod, float tuneMod, float sampleRate, SourcePan pan,
                                 SemitoneRatioMemo& transposeRatio) noexcept;
 
 // renderNoiseSample for `count` samples in a row at voicePitches[0..count) into out[0..count), the
 // settings and modulation holding for the run.
-void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, NoiseRunState run,
+void renderNoiseRun (const NoiseOscState& noise, const WavetableBank& bank, const NoiseRunState& run,
                      const float* voicePitches, int count, float levelMod, float tuneMod, float sampleRate,
                      SourcePan pan, SemitoneRatioMemo& transposeRatio, SourceRunOut out) noexcept;
 

@@ -359,6 +359,10 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
     auto& jobs2 = voiceFilterJobs[1];
     int numJobs1 = 0, numJobs2 = 0;
 
+    // Copied once a step, so the sums written below cannot be taken for changes to a plan. (Not once
+    // a channel: reading a field straight after copying the plan stalls on the copy's stores.)
+    const auto stepPlans = plans;
+
     // Scratch for one voice at a time. StereoPair and RouteWeights zero themselves when made, so
     // these are made once here; each voice clears the part it uses.
     std::array<float, Capacity> pitches, gains;
@@ -450,8 +454,7 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
         // Channel by channel; each sample still takes its channels in order.
         for (int ch = 0; ch < kNumSourceChannels; ++ch)
         {
-            // A copy, so the sums written below cannot be taken for changes to the plan.
-            const SourceChannelPlan plan = plans[(size_t) ch];
+            const SourceChannelPlan& plan = stepPlans[(size_t) ch];
             const bool toFilter = feedsFilter1 (plan.dest) || feedsFilter2 (plan.dest);
             if (! plan.on && ! toFilter)
                 continue; // silent and bypassing the filters: adds nothing anywhere
