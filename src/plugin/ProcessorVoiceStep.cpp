@@ -21,6 +21,13 @@ static_assert (kMaxVoiceRun <= kMaxSourceRun, "a voice renders a whole run's sou
 static_assert (kMaxVoiceRun <= kMaxNoiseLaneRun && kMaxVoiceRun <= kMaxSubLaneRun,
                "the noise and sub lanes take a whole run at once");
 
+// A voice's pitch for its sources: the global transpose, the voice's own pitch and the bend. The
+// lanes worked out ahead take it from here too, so they hear what the voice loop gives each sample.
+inline float sourcePitch (int transpose, float voicePitch, float bend) noexcept
+{
+    return (float) transpose + voicePitch + bend;
+}
+
 // Two stereo pairs in a row as one vector: left, right, left, right.
 static_assert (sizeof (StereoPair) == 2 * sizeof (float) && std::is_trivially_copyable_v<StereoPair>);
 inline Float4 loadPairs (const StereoPair* pairs) noexcept
@@ -166,7 +173,7 @@ void BrimlarkAudioProcessor::workOutLonePhases (int factor, float sampleRate, fl
             if (stepRenderedSamples[v] == 0 || voice.currentPitch != voice.targetPitch)
                 continue;
             // The held pitch the voice loop below gives every sample of the run.
-            const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
+            const float heldPitch = sourcePitch (global.transpose, voice.currentPitch, bend);
             auto& run = lonePhaseRuns[o][v];
             run.start = voice.unisonPhase[o][0];
             run.step = voice.loneCopyStep ((int) o, p, heldPitch, sampleRate, global.tuningHz);
@@ -224,7 +231,7 @@ void BrimlarkAudioProcessor::workOutNoiseLanes (int factor, float sampleRate, fl
         // What the voice's own run would do first.
         takeNoiseRestart (noise, { voice.noisePosition, voice.noiseRestart, voice.noiseFinished, voice.pinkState,
                                    voice.brownState, voice.random });
-        const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
+        const float heldPitch = sourcePitch (global.transpose, voice.currentPitch, bend);
         lanes.position[i] = voice.noisePosition;
         lanes.step[i] = noiseStep (noiseTransposeSemis (noise, voiceModulation.sources.noiseTune, heldPitch),
                                    sampleRate, voice.noiseTransposeRatio);
@@ -262,7 +269,7 @@ void BrimlarkAudioProcessor::workOutSubLanes (int factor, float sampleRate, floa
         [&] (BrimlarkVoice& voice)
         {
             // The step the voice's own run would take, through its own memo.
-            const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
+            const float heldPitch = sourcePitch (global.transpose, voice.currentPitch, bend);
             const float step = subIncrement (sub, heldPitch, global.tuningHz, sampleRate, voice.subPitchRatio);
             if (numLanes == SubLanes::kMaxVoices
                 || ! (voice.subPhase >= 0.0f && voice.subPhase < 1.0f && step >= 0.0f && step < 1.0f))
@@ -381,12 +388,12 @@ template <int Capacity, int Factor> void BrimlarkAudioProcessor::renderVoiceStep
 
         const float voiceGain = velocityGain (voice.velocity);
         const bool gliding = voice.currentPitch != voice.targetPitch;
-        const float heldPitch = (float) global.transpose + voice.currentPitch + bend;
+        const float heldPitch = sourcePitch (global.transpose, voice.currentPitch, bend);
         for (int j = 0; j < hostRendered; ++j)
         {
             const auto i = (size_t) j;
             const float pitch =
-                gliding ? (float) global.transpose + voice.advanceGlideBy (glideFactor) + bend : heldPitch;
+                gliding ? sourcePitch (global.transpose, voice.advanceGlideBy (glideFactor), bend) : heldPitch;
             const float gain = stepEnvelopeLevels[v][i] * voiceGain * stepPolyphonyGains[i];
             for (int k = 0; k < Factor; ++k)
             {
