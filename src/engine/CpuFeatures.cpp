@@ -38,4 +38,18 @@ bool processorHasAvx512() noexcept
     return hasAvx512;
 }
 
+bool processorGathersFast() noexcept
+{
+    static const bool gathersFast = []
+    {
+        unsigned maxLeaf = 0, vendor[3] {}, a = 0, b = 0, c = 0, d = 0;
+        __cpuid (0, maxLeaf, vendor[0], vendor[2], vendor[1]);
+        if (maxLeaf < 7 || __builtin_memcmp (vendor, "GenuineIntel", sizeof vendor) != 0 || ! processorHasAvx512())
+            return false;
+        __cpuid_count (7, 0, a, b, c, d);
+        return (d & bit_AVX512FP16) != 0;
+    }();
+    return gathersFast;
+}
+
 } // namespace Brimlark

@@ -7,6 +7,16 @@
 
 namespace Brimlark
 {
+
+// How a group reads its sample pairs: each pair as one load (gatherAdjacentPairs), or the firsts and
+// the seconds as a gather each. Which is faster depends on the processor (see processorGathersFast);
+// both read the same samples.
+enum class PairReads
+{
+    Loads,
+    Gathers
+};
+
 inline namespace BRIMLARK_SIMD_TARGET
 {
 
@@ -55,14 +65,15 @@ template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOf (V phase) noexcept
 // The next sample's index, wrapping at the end of the frame.
 template <typename I> BRIMLARK_SIMD I nextFrameIndex (I index) noexcept { return (index + 1) & (kSamplesPerFrame - 1); }
 
-// base[index] and base[(index + 1) % Length] for every lane (Length a power of two). A group
-// whose lanes all have a next sample inside the array reads each pair at once; one that wraps
-// reads the two samples apart, so nothing past the array's end is touched.
-template <int Length, typename V>
+// base[index] and base[(index + 1) % Length] for every lane (Length a power of two). Gathers mask
+// the second index; a group reading pairs whose lanes all have a next sample inside the array reads
+// each pair at once, and one that wraps reads the two samples apart, so nothing past the array's
+// end is touched.
+template <int Length, PairReads Reads = PairReads::Loads, typename V>
 BRIMLARK_SIMD void readSamplePair (const float* base, decltype (truncateToInt (V {})) index, V& first,
                                    V& second) noexcept
 {
-    if (allLanes (index != Length - 1))
+    if (Reads == PairReads::Loads && allLanes (index != Length - 1))
     {
         gatherAdjacentPairs (base, index, first, second);
         return;
@@ -72,13 +83,11 @@ BRIMLARK_SIMD void readSamplePair (const float* base, decltype (truncateToInt (V
 }
 
 #ifdef __AVX2__
-// Eight lanes read each pair as two gathers whichever way (see gatherAdjacentPairs), so masking the
-// second index takes the place of the wrap test.
-template <int Length>
+// Eight lanes read each pair as two gathers whichever way (see gatherAdjacentPairs).
+template <int Length, PairReads = PairReads::Loads>
 BRIMLARK_SIMD void readSamplePair (const float* base, Int8 index, Float8& first, Float8& second) noexcept
 {
-    first = gatherLanes (base, index);
-    second = gatherLanes (base, (index + 1) & (Length - 1));
+    readSamplePair<Length, PairReads::Gathers, Float8> (base, index, first, second);
 }
 #endif
 

@@ -18,12 +18,13 @@ void renderWavetableCopyRunEightLanes (const UnisonCopyJob& job, int count, cons
 // Built in UnisonCopiesAvx512.cpp with AVX-512 enabled.
 CopySums renderWavetableCopiesSixteenLanes (const UnisonCopyJob& job) noexcept;
 void renderWavetableCopyRunSixteenLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                         const CopyRunOut& out) noexcept;
+                                         const CopyRunOut& out, PairReads reads) noexcept;
 
 namespace
 {
 const bool kHasAvx2 = processorHasAvx2();
 const bool kHasAvx512 = processorHasAvx512();
+const bool kGathersFast = processorGathersFast();
 
 // Each way through a run is a function of its own, so the dispatch below stays a few jumps. The lone
 // copy's run carries the init sound; where it starts within a cache line moved init8 by 2-3 %.
@@ -61,6 +62,7 @@ bool simdWidthRuns (SimdWidth width) noexcept
         case SimdWidth::EightLanes:
             return kHasAvx2;
         case SimdWidth::SixteenLanes:
+        case SimdWidth::SixteenLanesGathered:
             return kHasAvx512;
         default:
             return true;
@@ -70,7 +72,8 @@ bool simdWidthRuns (SimdWidth width) noexcept
 CopyLanes copyLanesFor (SimdWidth width, int copies) noexcept
 {
     // Wider groups only where they take fewer of them.
-    if (copies > 8 && kHasAvx512 && (width == SimdWidth::Best || width == SimdWidth::SixteenLanes))
+    if (copies > 8 && kHasAvx512
+        && (width == SimdWidth::Best || width == SimdWidth::SixteenLanes || width == SimdWidth::SixteenLanesGathered))
         return CopyLanes::Sixteen;
     if (copies > 4 && kHasAvx2 && width != SimdWidth::FourLanes)
         return CopyLanes::Eight;
@@ -118,7 +121,11 @@ void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* m
     switch (copyLanesFor (width, job.count))
     {
         case CopyLanes::Sixteen:
-            return renderWavetableCopyRunSixteenLanes (job, count, mod1, mod2, out);
+            return renderWavetableCopyRunSixteenLanes (job, count, mod1, mod2, out,
+                                                       width == SimdWidth::SixteenLanesGathered
+                                                               || (width == SimdWidth::Best && kGathersFast)
+                                                           ? PairReads::Gathers
+                                                           : PairReads::Loads);
         case CopyLanes::Eight:
             return renderWavetableCopyRunEightLanes (job, count, mod1, mod2, out);
         default:

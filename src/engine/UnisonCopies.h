@@ -37,10 +37,12 @@ struct CopySums
 
 enum class SimdWidth
 {
-    Best,        // the widest the processor runs: sixteen lanes with AVX-512, eight with AVX2, else four
-    FourLanes,   // the baseline every x86-64 processor runs
-    EightLanes,  // AVX2 where the processor has it, else four
-    SixteenLanes // AVX-512 where the processor has it, else as Best
+    Best,                // the widest the processor runs: sixteen lanes with AVX-512, eight with AVX2, else
+                         // four (sixteen gathering where processorGathersFast says so)
+    FourLanes,           // the baseline every x86-64 processor runs
+    EightLanes,          // AVX2 where the processor has it, else four
+    SixteenLanes,        // AVX-512 where the processor has it, else as Best
+    SixteenLanesGathered // as SixteenLanes, the wavetable copies reading their frames with gathers
 };
 
 // Whether a width runs as it says on this processor (Best and FourLanes always do).

@@ -17,9 +17,9 @@ CopySums renderWavetableCopiesSixteenLanes (const UnisonCopyJob& job) noexcept
 }
 
 void renderWavetableCopyRunSixteenLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                         const CopyRunOut& out) noexcept
+                                         const CopyRunOut& out, PairReads reads) noexcept
 {
-    renderCopyRun<Float16> (job, count, mod1, mod2, out);
+    renderCopyRun<Float16> (job, count, mod1, mod2, out, reads);
 }
 
 } // namespace Brimlark

@@ -75,7 +75,7 @@ template <typename F> BRIMLARK_SIMD void withCopyOutput (const CopyRunOut& out, 
 }
 
 // The read of WavetableBank::sample for a group of copies, on the frame pair mixed into one.
-template <typename V, StageInputs Known = StageInputs::Unknown>
+template <typename V, StageInputs Known = StageInputs::Unknown, PairReads Reads = PairReads::Loads>
 BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
 {
     const auto spot = Known == StageInputs::UnitPhases        ? frameSpotOfUnit (phase)
@@ -83,7 +83,7 @@ BRIMLARK_SIMD V readFramePair (const UnisonCopyJob& job, V phase) noexcept
                       : Known == StageInputs::Sane            ? frameSpotOfSane (phase)
                                                               : frameSpotOf (phase);
     V s0, s1;
-    readSamplePair<kSamplesPerFrame> (job.frame, spot.index, s0, s1);
+    readSamplePair<kSamplesPerFrame, Reads> (job.frame, spot.index, s0, s1);
     return s0 + (s1 - s0) * spot.fraction;
 }
 
@@ -459,18 +459,23 @@ BRIMLARK_SIMD void renderCopyRunWith (const UnisonCopyJob& job, int count, const
     renderCopyRunWith<V> (job, count, mod1, mod2, CopyRunOut { left, right }, read);
 }
 
-// renderCopyRunWith reading the job's frame.
+// renderCopyRunWith reading the job's frame, its pairs as `reads` says.
 template <typename V>
 BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
-                                  const CopyRunOut& out) noexcept
+                                  const CopyRunOut& out, PairReads reads = PairReads::Loads) noexcept
 {
     renderCopyRunWith<V> (
-        job, count, mod1, mod2,
-        out, [&job](const V* phases, V* samples, int n, StageInputs known) __attribute__ ((always_inline)) {
+        job, count, mod1, mod2, out,
+        [&job, reads ](const V* phases, V* samples, int n, StageInputs known) __attribute__ ((always_inline)) {
             withKnownInputs (
                 known, [&](auto k) __attribute__ ((always_inline)) {
-                    for (int s = 0; s < n; ++s)
-                        samples[s] = readFramePair<V, decltype (k)::value> (job, phases[s]);
+                    constexpr StageInputs Known = decltype (k)::value;
+                    if (reads == PairReads::Gathers)
+                        for (int s = 0; s < n; ++s)
+                            samples[s] = readFramePair<V, Known, PairReads::Gathers> (job, phases[s]);
+                    else
+                        for (int s = 0; s < n; ++s)
+                            samples[s] = readFramePair<V, Known> (job, phases[s]);
                 });
         });
 }

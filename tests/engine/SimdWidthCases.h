@@ -21,6 +21,8 @@ inline std::string simdWidthName (SimdWidth width)
             return "EightLanes";
         case SimdWidth::SixteenLanes:
             return "SixteenLanes";
+        case SimdWidth::SixteenLanesGathered:
+            return "SixteenLanesGathered";
         default:
             return "Best";
     }
@@ -34,7 +36,8 @@ inline void PrintTo (SimdWidth width, std::ostream* out)
 
 inline auto everySimdWidth()
 {
-    return testing::Values (SimdWidth::Best, SimdWidth::FourLanes, SimdWidth::EightLanes, SimdWidth::SixteenLanes);
+    return testing::Values (SimdWidth::Best, SimdWidth::FourLanes, SimdWidth::EightLanes, SimdWidth::SixteenLanes,
+                            SimdWidth::SixteenLanesGathered);
 }
 
 inline std::string simdWidthTestName (const testing::TestParamInfo<SimdWidth>& info)
