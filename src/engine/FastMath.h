@@ -72,6 +72,30 @@ template <typename V> BRIMLARK_SIMD V fastSinInRange (V x) noexcept
     return sinOfTurns (x, x * kInvPi);
 }
 
+// sin(pi t) for t in half-turns, finite and within kLargestTurns: the nearest whole number of
+// half-turns comes off exactly, so no piece of pi is needed, and the series is taken in t itself.
+template <typename V> BRIMLARK_SIMD V fastSinOfHalfTurnsInRange (V t) noexcept
+{
+    using namespace fastmath_detail;
+    const auto k = truncateToInt (t + copySignOf (V {} + 0.5f, t));
+    const V f = t - toFloat (k); // |f| <= 0.5
+    // sin(pi f) as its Taylor series to f^11: the f^13 term is below 6e-8 at f = 1/2.
+    const V f2 = f * f;
+    const V poly =
+        3.14159265f
+        + f2 * (-5.16771278f + f2 * (2.55016404f + f2 * (-0.599264529f + f2 * (0.0821458866f + f2 * -7.37043095e-3f))));
+    return negatedWhereOdd (f * poly, k);
+}
+
+// sin(pi t) for float or a vector, as fastSin (pi t) would give it: NaN and infinities give NaN,
+// finite arguments beyond 2^22 half-turns give 0.
+template <typename V> BRIMLARK_SIMD V fastSinOfHalfTurns (V t) noexcept
+{
+    using namespace fastmath_detail;
+    const auto inRange = absOf (t) < kLargestTurns;
+    return select (inRange, fastSinOfHalfTurnsInRange (select (inRange, t, V {})), t - t);
+}
+
 // cos(x) as the sine a quarter turn on.
 template <typename V> BRIMLARK_SIMD V fastCos (V x) noexcept { return fastSin (x + 1.57079632679489662f); }
 

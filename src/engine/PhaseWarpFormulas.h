@@ -222,7 +222,7 @@ BRIMLARK_SIMD V outputStageFormula (int mode, float w, V p, V s, float m) noexce
     switch ((WarpMode) mode)
     {
         case WarpMode::WindowSync:
-            result = s * fastSin (kPi * p);
+            result = s * fastSinOfHalfTurns (p);
             break;
         case WarpMode::Invert:
             result = select (p < w, -s, s);
@@ -232,8 +232,9 @@ BRIMLARK_SIMD V outputStageFormula (int mode, float w, V p, V s, float m) noexce
             break;
         case WarpMode::CurveMap:
         case WarpMode::WaveFold:
-            // A small sample keeps the argument within 4e6 pi, inside the sine's range.
-            result = SmallSample ? fastSinInRange (kPi * s * (3.5f * w + 0.5f)) : fastSin (kPi * s * (3.5f * w + 0.5f));
+            // A small sample keeps the argument within 2^20 half-turns, inside the sine's range.
+            result = SmallSample ? fastSinOfHalfTurnsInRange (s * (3.5f * w + 0.5f))
+                                 : fastSinOfHalfTurns (s * (3.5f * w + 0.5f));
             break;
         case WarpMode::ValveDrive:
             result = fastTanh (s * (6.0f * w + 1.0f));

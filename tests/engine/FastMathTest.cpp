@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace Brimlark
@@ -28,6 +29,8 @@ TEST (FastMathTest, SineAndTanhStayWithinAFewRoundingsOfTheLibrary)
         {
             const auto f = (float)x;
             ASSERT_NEAR (fastSin (f), std::sin ((double)f), 3e-7 + 1e-7 * std::fabs (f) / 100.0) << "x " << f;
+            // In half-turns the reduction is exact, so the error does not grow with the argument.
+            ASSERT_NEAR (fastSinOfHalfTurns (f), std::sin (std::numbers::pi * (double) f), 3e-7) << "t " << f;
             ASSERT_NEAR (fastTanh (f), std::tanh ((double)f), 4e-7) << "x " << f;
         }
 }
@@ -67,12 +70,38 @@ TEST (FastMathTest, SineWithoutItsRangeGuardMatchesTheGuardedOneInRange)
     }
 }
 
+// The same for the half-turn sine, whose range ends at 2^22 half-turns; whole half-turns give 0.
+TEST (FastMathTest, HalfTurnSineWithoutItsRangeGuardMatchesTheGuardedOneInRange)
+{
+    std::vector<float> arguments { 0.0f, -0.0f, 1.0e-30f, -2.5f, 3.0e5f, 4194303.5f, -4194303.75f };
+    for (int k = -2000; k <= 2000; ++k)
+    {
+        const float tie = (float) k + 0.5f;
+        arguments.insert (arguments.end(), { tie, std::nextafter (tie, 0.0f), std::nextafter (tie, 1.0e30f) });
+        EXPECT_EQ (fastSinOfHalfTurns ((float) k), 0.0f) << "k " << k;
+    }
+    for (float t = -1.0e4f; t < 1.0e4f; t += 0.0173f)
+        arguments.push_back (t);
+
+    for (const float t : arguments)
+    {
+        const Float4 lanes { t, -t, t * 0.5f, t * 0.25f };
+        const Float4 s = fastSinOfHalfTurnsInRange (lanes);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ (std::bit_cast<uint32_t> (s[i]), std::bit_cast<uint32_t> (fastSinOfHalfTurns (lanes[i])))
+                << "t " << lanes[i];
+    }
+}
+
 TEST (FastMathTest, EdgeValues)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
     EXPECT_TRUE (std::isnan (fastSin (nan)));
     EXPECT_TRUE (std::isnan (fastSin (inf)));
+    EXPECT_TRUE (std::isnan (fastSinOfHalfTurns (nan)));
+    EXPECT_TRUE (std::isnan (fastSinOfHalfTurns (-inf)));
+    EXPECT_EQ (fastSinOfHalfTurns (3.0e30f), 0.0f);
     EXPECT_TRUE (std::isnan (fastTanh (nan)));
     EXPECT_EQ (fastTanh (inf), 1.0f);
     EXPECT_EQ (fastTanh (-inf), -1.0f);
