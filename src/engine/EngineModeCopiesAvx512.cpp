@@ -11,23 +11,33 @@
 namespace Brimlark
 {
 
-void renderEngineModeCopiesSixteenLanes (const EngineModeJob& job, const float* phases, float* samples,
-                                         int count) noexcept
+void renderEngineModeCopiesSixteenLanes (const EngineModeJob& job, const float* phases, float* samples, int count,
+                                         PairReads reads) noexcept
 {
-    engineModeCopies<Float16> (job, phases, samples, count);
+    if (reads == PairReads::Gathers)
+        engineModeCopies<Float16, PairReads::Gathers> (job, phases, samples, count);
+    else
+        engineModeCopies<Float16> (job, phases, samples, count);
 }
 
 void renderEngineModeCopyRunSixteenLanes (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride,
-                                          int count, const float* mod1, const float* mod2, float* left,
-                                          float* right) noexcept
+                                          int count, const float* mod1, const float* mod2, float* left, float* right,
+                                          PairReads reads) noexcept
 {
-    engineModeCopyRun<Float16> (copies, jobs, jobStride, count, mod1, mod2, left, right);
+    if (reads == PairReads::Gathers)
+        engineModeCopyRun<Float16, PairReads::Gathers> (copies, jobs, jobStride, count, mod1, mod2, left, right);
+    else
+        engineModeCopyRun<Float16> (copies, jobs, jobStride, count, mod1, mod2, left, right);
 }
 
 void renderEngineModeCopyRunSamplePairs (const UnisonCopyJob& copies, const EngineModeJob& job, int count,
-                                         const float* mod1, const float* mod2, float* left, float* right) noexcept
+                                         const float* mod1, const float* mod2, float* left, float* right,
+                                         PairReads reads) noexcept
 {
-    engineModeCopyRunSamplePairs (copies, job, count, mod1, mod2, left, right);
+    if (reads == PairReads::Gathers)
+        engineModeCopyRunSamplePairs<PairReads::Gathers> (copies, job, count, mod1, mod2, left, right);
+    else
+        engineModeCopyRunSamplePairs (copies, job, count, mod1, mod2, left, right);
 }
 
 } // namespace Brimlark

@@ -3,20 +3,11 @@
 #pragma once
 
 #include "engine/SimdFloat.h"
+#include "engine/UnisonCopies.h"
 #include "wavetables/TableGeometry.h"
 
 namespace Brimlark
 {
-
-// How a group reads its sample pairs: each pair as one load (gatherAdjacentPairs), or the firsts and
-// the seconds as a gather each. Which is faster depends on the processor (see processorGathersFast);
-// both read the same samples.
-enum class PairReads
-{
-    Loads,
-    Gathers
-};
-
 inline namespace BRIMLARK_SIMD_TARGET
 {
 
@@ -93,12 +84,12 @@ BRIMLARK_SIMD void readSamplePair (const float* base, Int8 index, Float8& first,
 
 // The bilinear read of WavetableBank::sample at a spot of a frame pair: the same operations in the
 // same order, so every lane rounds as the one-copy read does.
-template <typename V>
+template <PairReads Reads = PairReads::Loads, typename V>
 BRIMLARK_SIMD V bilinearRead (const float* lower, const float* upper, float weight, const FrameSpot<V>& spot) noexcept
 {
     V lower0, lower1, upper0, upper1;
-    readSamplePair<kSamplesPerFrame> (lower, spot.index, lower0, lower1);
-    readSamplePair<kSamplesPerFrame> (upper, spot.index, upper0, upper1);
+    readSamplePair<kSamplesPerFrame, Reads> (lower, spot.index, lower0, lower1);
+    readSamplePair<kSamplesPerFrame, Reads> (upper, spot.index, upper0, upper1);
     const V a = lower0 + (lower1 - lower0) * spot.fraction;
     const V b = upper0 + (upper1 - upper0) * spot.fraction;
     return a + (b - a) * weight;

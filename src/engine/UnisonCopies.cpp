@@ -55,6 +55,12 @@ const bool kGathersFast = processorGathersFast();
 }
 } // namespace
 
+PairReads pairReadsFor (SimdWidth width) noexcept
+{
+    return width == SimdWidth::SixteenLanesGathered || (width == SimdWidth::Best && kGathersFast) ? PairReads::Gathers
+                                                                                                  : PairReads::Loads;
+}
+
 bool simdWidthRuns (SimdWidth width) noexcept
 {
     switch (width)
@@ -121,11 +127,7 @@ void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* m
     switch (copyLanesFor (width, job.count))
     {
         case CopyLanes::Sixteen:
-            return renderWavetableCopyRunSixteenLanes (job, count, mod1, mod2, out,
-                                                       width == SimdWidth::SixteenLanesGathered
-                                                               || (width == SimdWidth::Best && kGathersFast)
-                                                           ? PairReads::Gathers
-                                                           : PairReads::Loads);
+            return renderWavetableCopyRunSixteenLanes (job, count, mod1, mod2, out, pairReadsFor (width));
         case CopyLanes::Eight:
             return renderWavetableCopyRunEightLanes (job, count, mod1, mod2, out);
         default:

@@ -42,8 +42,21 @@ enum class SimdWidth
     FourLanes,           // the baseline every x86-64 processor runs
     EightLanes,          // AVX2 where the processor has it, else four
     SixteenLanes,        // AVX-512 where the processor has it, else as Best
-    SixteenLanesGathered // as SixteenLanes, the wavetable copies reading their frames with gathers
+    SixteenLanesGathered // as SixteenLanes, reading tables with gathers (see PairReads)
 };
+
+// How a group reads its sample pairs: each pair as one load (gatherAdjacentPairs), or the firsts and
+// the seconds as a gather each. Which is faster depends on the processor (see processorGathersFast);
+// both read the same samples.
+enum class PairReads
+{
+    Loads,
+    Gathers
+};
+
+// How sixteen lanes of a width read their tables: gathers for SixteenLanesGathered, and for Best
+// where processorGathersFast says so; loads otherwise.
+PairReads pairReadsFor (SimdWidth width) noexcept;
 
 // Whether a width runs as it says on this processor (Best and FourLanes always do).
 bool simdWidthRuns (SimdWidth width) noexcept;
