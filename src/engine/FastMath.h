@@ -87,8 +87,8 @@ template <typename V> BRIMLARK_SIMD V fastSinOfHalfTurnsInRange (V t) noexcept
     return negatedWhereOdd (f * poly, k);
 }
 
-// sin(pi t) for float or a vector, as fastSin (pi t) would give it: NaN and infinities give NaN,
-// finite arguments beyond 2^22 half-turns give 0.
+// sin(pi t) for float or a vector, its edges as fastSin's: NaN and infinities give NaN, finite
+// arguments beyond 2^22 half-turns give 0.
 template <typename V> BRIMLARK_SIMD V fastSinOfHalfTurns (V t) noexcept
 {
     using namespace fastmath_detail;

@@ -129,7 +129,8 @@ BRIMLARK_SIMD Float16 gatherLanes (const float* base, Int16 index) noexcept
 BRIMLARK_SIMD void gatherAdjacentPairs (const float* base, Int16 index, Float16& first, Float16& second) noexcept
 {
     // Each pair is one 64-bit load at an index taken out of the vector two at a time; then the firsts
-    // and the seconds are picked out. On the processors measured this beats two 64-bit gathers.
+    // and the seconds are picked out. On the processors measured this beats two 64-bit gathers (and
+    // two 32-bit ones, except on Intel's with AVX512-FP16: see PairReads).
     // (Vector shuffles rather than the extract and insert intrinsics, whose undefined upper parts
     // set off false warnings.)
     using Pairs4 = double __attribute__ ((vector_size (32)));
