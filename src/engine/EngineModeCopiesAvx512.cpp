@@ -14,30 +14,21 @@ namespace Brimlark
 void renderEngineModeCopiesSixteenLanes (const EngineModeJob& job, const float* phases, float* samples, int count,
                                          PairReads reads) noexcept
 {
-    if (reads == PairReads::Gathers)
-        engineModeCopies<Float16, PairReads::Gathers> (job, phases, samples, count);
-    else
-        engineModeCopies<Float16> (job, phases, samples, count);
+    engineModeCopies<Float16> (job, phases, samples, count, reads);
 }
 
 void renderEngineModeCopyRunSixteenLanes (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride,
                                           int count, const float* mod1, const float* mod2, float* left, float* right,
                                           PairReads reads) noexcept
 {
-    if (reads == PairReads::Gathers)
-        engineModeCopyRun<Float16, PairReads::Gathers> (copies, jobs, jobStride, count, mod1, mod2, left, right);
-    else
-        engineModeCopyRun<Float16> (copies, jobs, jobStride, count, mod1, mod2, left, right);
+    engineModeCopyRun<Float16> (copies, jobs, jobStride, count, mod1, mod2, left, right, reads);
 }
 
 void renderEngineModeCopyRunSamplePairs (const UnisonCopyJob& copies, const EngineModeJob& job, int count,
                                          const float* mod1, const float* mod2, float* left, float* right,
                                          PairReads reads) noexcept
 {
-    if (reads == PairReads::Gathers)
-        engineModeCopyRunSamplePairs<PairReads::Gathers> (copies, job, count, mod1, mod2, left, right);
-    else
-        engineModeCopyRunSamplePairs (copies, job, count, mod1, mod2, left, right);
+    engineModeCopyRunSamplePairs (copies, job, count, mod1, mod2, left, right, reads);
 }
 
 } // namespace Brimlark

@@ -134,59 +134,71 @@ BRIMLARK_SIMD V engineModeLanes (const EngineModeJob& job, V phase) noexcept
 
 // engineModeLanes over `count` phases, V lanes at a time and fewer for what is left (the arrays
 // hold whole groups of four).
-template <typename V, PairReads Reads = PairReads::Loads>
-BRIMLARK_SIMD void engineModeCopies (const EngineModeJob& job, const float* phases, float* samples, int count) noexcept
+template <typename V>
+BRIMLARK_SIMD void engineModeCopies (const EngineModeJob& job, const float* phases, float* samples, int count,
+                                     PairReads reads = PairReads::Loads) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
     const int lanes = (count + 3) / 4 * 4;
     int i = 0;
-    for (; i + width <= lanes; i += width)
-        storeLanes (samples + i, engineModeLanes<Reads> (job, loadLanes<V> (phases + i)));
+    withPairReads<V> (reads,
+                      [&] (auto r)
+                      {
+                          for (; i + width <= lanes; i += width)
+                              storeLanes (samples + i,
+                                          engineModeLanes<decltype (r)::value> (job, loadLanes<V> (phases + i)));
+                      });
 #ifdef __AVX512F__
     if constexpr (width == 16)
         for (; i + 8 <= lanes; i += 8)
-            storeLanes (samples + i, engineModeLanes<Reads> (job, loadLanes<Float8> (phases + i)));
+            storeLanes (samples + i, engineModeLanes (job, loadLanes<Float8> (phases + i)));
 #endif
     for (; i < lanes; i += 4)
-        storeLanes (samples + i, engineModeLanes<Reads> (job, loadLanes<Float4> (phases + i)));
+        storeLanes (samples + i, engineModeLanes (job, loadLanes<Float4> (phases + i)));
 }
 
 // renderCopyRun with the engine mode's formula in place of the table read.
-template <typename V, PairReads Reads = PairReads::Loads>
+template <typename V>
 BRIMLARK_SIMD void engineModeCopyRun (const UnisonCopyJob& copies, const EngineModeJob* jobs, int jobStride, int count,
-                                      const float* mod1, const float* mod2, float* left, float* right) noexcept
+                                      const float* mod1, const float* mod2, float* left, float* right,
+                                      PairReads reads = PairReads::Loads) noexcept
 {
     static_assert (kMaxEngineModeRun <= kCopyRunPass);
     renderCopyRunWith<V> (
         copies, count, mod1, mod2, left, right,
-        [ jobs, jobStride ](const V* phases, V* samples, int n, StageInputs) __attribute__ ((always_inline)) {
-            for (int s = 0; s < n; ++s)
-                samples[s] = engineModeLanes<Reads> (jobs[s * jobStride], phases[s]);
+        [ jobs, jobStride, reads ](const V* phases, V* samples, int n, StageInputs) __attribute__ ((always_inline)) {
+            withPairReads<V> (
+                reads, [&](auto r) __attribute__ ((always_inline)) {
+                    for (int s = 0; s < n; ++s)
+                        samples[s] = engineModeLanes<decltype (r)::value> (jobs[s * jobStride], phases[s]);
+                });
         });
 }
 
 #ifdef __AVX512F__
 // engineModeCopyRun for groups of eight copies and one job for the whole run: the phases of two
 // samples share a sixteen-lane register through the mode's formula, each lane as before.
-template <PairReads Reads = PairReads::Loads>
 BRIMLARK_SIMD void engineModeCopyRunSamplePairs (const UnisonCopyJob& copies, const EngineModeJob& job, int count,
-                                                 const float* mod1, const float* mod2, float* left,
-                                                 float* right) noexcept
+                                                 const float* mod1, const float* mod2, float* left, float* right,
+                                                 PairReads reads) noexcept
 {
     renderCopyRunWith<Float8> (
-        copies, count, mod1, mod2, left,
-        right, [&job](const Float8* phases, Float8* samples, int n, StageInputs) __attribute__ ((always_inline)) {
+        copies, count, mod1, mod2, left, right,
+        [&job, reads ](const Float8* phases, Float8* samples, int n, StageInputs) __attribute__ ((always_inline)) {
             int s = 0;
-            for (; s + 2 <= n; s += 2)
-            {
-                const Float16 both = __builtin_shufflevector (phases[s], phases[s + 1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
-                                                              10, 11, 12, 13, 14, 15);
-                const Float16 out = engineModeLanes<Reads> (job, both);
-                samples[s] = __builtin_shufflevector (out, out, 0, 1, 2, 3, 4, 5, 6, 7);
-                samples[s + 1] = __builtin_shufflevector (out, out, 8, 9, 10, 11, 12, 13, 14, 15);
-            }
+            withPairReads<Float16> (
+                reads, [&](auto r) __attribute__ ((always_inline)) {
+                    for (; s + 2 <= n; s += 2)
+                    {
+                        const Float16 both = __builtin_shufflevector (phases[s], phases[s + 1], 0, 1, 2, 3, 4, 5, 6, 7,
+                                                                      8, 9, 10, 11, 12, 13, 14, 15);
+                        const Float16 out = engineModeLanes<decltype (r)::value> (job, both);
+                        samples[s] = __builtin_shufflevector (out, out, 0, 1, 2, 3, 4, 5, 6, 7);
+                        samples[s + 1] = __builtin_shufflevector (out, out, 8, 9, 10, 11, 12, 13, 14, 15);
+                    }
+                });
             for (; s < n; ++s)
-                samples[s] = engineModeLanes<Reads> (job, phases[s]);
+                samples[s] = engineModeLanes (job, phases[s]);
         });
 }
 #endif

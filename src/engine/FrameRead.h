@@ -6,6 +6,8 @@
 #include "engine/UnisonCopies.h"
 #include "wavetables/TableGeometry.h"
 
+#include <type_traits>
+
 namespace Brimlark
 {
 inline namespace BRIMLARK_SIMD_TARGET
@@ -81,6 +83,20 @@ BRIMLARK_SIMD void readSamplePair (const float* base, Int8 index, Float8& first,
     readSamplePair<Length, PairReads::Gathers, Float8> (base, index, first, second);
 }
 #endif
+
+// Calls f with `reads` as a compile-time constant (std::integral_constant<PairReads, ...>) for groups
+// of sixteen lanes, the only ones with a choice; narrower groups take Loads (eight lanes gather
+// whichever way), so no code is built for a choice they do not have.
+template <typename V, typename F> BRIMLARK_SIMD void withPairReads (PairReads reads, F&& f)
+{
+    if constexpr (sizeof (V) == 64)
+        if (reads == PairReads::Gathers)
+        {
+            f (std::integral_constant<PairReads, PairReads::Gathers> {});
+            return;
+        }
+    f (std::integral_constant<PairReads, PairReads::Loads> {});
+}
 
 // The bilinear read of WavetableBank::sample at a spot of a frame pair: the same operations in the
 // same order, so every lane rounds as the one-copy read does.

@@ -469,13 +469,12 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
         [&job, reads ](const V* phases, V* samples, int n, StageInputs known) __attribute__ ((always_inline)) {
             withKnownInputs (
                 known, [&](auto k) __attribute__ ((always_inline)) {
-                    constexpr StageInputs Known = decltype (k)::value;
-                    if (reads == PairReads::Gathers)
-                        for (int s = 0; s < n; ++s)
-                            samples[s] = readFramePair<V, Known, PairReads::Gathers> (job, phases[s]);
-                    else
-                        for (int s = 0; s < n; ++s)
-                            samples[s] = readFramePair<V, Known> (job, phases[s]);
+                    withPairReads<V> (
+                        reads, [&](auto r) __attribute__ ((always_inline)) {
+                            for (int s = 0; s < n; ++s)
+                                samples[s] =
+                                    readFramePair<V, decltype (k)::value, decltype (r)::value> (job, phases[s]);
+                        });
                 });
         });
 }
