@@ -38,12 +38,18 @@ template <typename V, typename I> BRIMLARK_SIMD V negatedWhereOdd (V s, I k) noe
         return (V) ((I) s ^ (k << 31));
 }
 
+// The nearest whole number of half-turns to `turns` (halves away from zero), |turns| below
+// kLargestTurns.
+template <typename V> BRIMLARK_SIMD auto nearestHalfTurn (V turns) noexcept
+{
+    return truncateToInt (turns + copySignOf (V {} + 0.5f, turns));
+}
+
 // sin(x) from x and turns = x / pi, |turns| below kLargestTurns.
 template <typename V> BRIMLARK_SIMD V sinOfTurns (V x, V turns) noexcept
 {
-    // Nearest whole number of half-turns (halves away from zero); sin(x) = (-1)^k sin(x - k pi),
-    // |x - k pi| <= pi/2.
-    const auto k = truncateToInt (turns + copySignOf (V {} + 0.5f, turns));
+    // sin(x) = (-1)^k sin(x - k pi), |x - k pi| <= pi/2.
+    const auto k = nearestHalfTurn (turns);
     const V kf = toFloat (k);
     const V r = ((x - kf * kPiA) - kf * kPiB) - kf * kPiC;
 
@@ -77,7 +83,7 @@ template <typename V> BRIMLARK_SIMD V fastSinInRange (V x) noexcept
 template <typename V> BRIMLARK_SIMD V fastSinOfHalfTurnsInRange (V t) noexcept
 {
     using namespace fastmath_detail;
-    const auto k = truncateToInt (t + copySignOf (V {} + 0.5f, t));
+    const auto k = nearestHalfTurn (t);
     const V f = t - toFloat (k); // |f| <= 0.5
     // sin(pi f) as its Taylor series to f^11: the f^13 term is below 6e-8 at f = 1/2.
     const V f2 = f * f;
