@@ -11,10 +11,10 @@ bool processorHasAvx2() noexcept;
 // operating system saves the registers it uses.
 bool processorHasAvx512() noexcept;
 
-// Whether sixteen-lane gathers of floats outrun sixteen single loads and the shuffles that sort them.
-// They do on Intel processors with AVX512-FP16 (Sapphire Rapids on); on the AMD one measured (Zen 4)
-// the loads won, and Intel's earlier AVX-512 processors slow gathers down under their Downfall
-// microcode fix.
+// Whether gathers of sample pairs outrun a load of each pair and the shuffles that sort them. They do
+// on Intel processors with AVX512-FP16 (Sapphire Rapids on); on the AMD one measured (Zen 4) the
+// loads won, and Intel's earlier AVX-512 processors slow gathers down under their Downfall microcode
+// fix.
 bool processorGathersFast() noexcept;
 
 // The widest of 16, 8 and 4 float lanes, at most `wanted`, that may run here (4 always may).

@@ -58,17 +58,21 @@ template <typename V> BRIMLARK_SIMD FrameSpot<V> frameSpotOf (V phase) noexcept
 // The next sample's index, wrapping at the end of the frame.
 template <typename I> BRIMLARK_SIMD I nextFrameIndex (I index) noexcept { return (index + 1) & (kSamplesPerFrame - 1); }
 
-// base[index] and base[(index + 1) % Length] for every lane (Length a power of two). Gathers mask
-// the second index; a group reading pairs whose lanes all have a next sample inside the array reads
-// each pair at once, and one that wraps reads the two samples apart, so nothing past the array's
-// end is touched.
+// base[index] and base[(index + 1) % Length] for every lane (Length a power of two). A group whose
+// lanes all have a next sample inside the array reads each pair at once (sixteen gathering lanes as
+// elements of 64-bit gathers); one that wraps, or eight gathering lanes, read the firsts and the
+// seconds apart, the second index masked, so nothing past the array's end is touched.
 template <int Length, PairReads Reads = PairReads::Loads, typename V>
 BRIMLARK_SIMD void readSamplePair (const float* base, decltype (truncateToInt (V {})) index, V& first,
                                    V& second) noexcept
 {
-    if (Reads == PairReads::Loads && allLanes (index != Length - 1))
+    constexpr bool pairGathers = Reads == PairReads::Gathers && sizeof (V) == 64;
+    if ((Reads == PairReads::Loads || pairGathers) && allLanes (index != Length - 1))
     {
-        gatherAdjacentPairs (base, index, first, second);
+        if constexpr (pairGathers)
+            gatherPairs (base, index, first, second);
+        else
+            gatherAdjacentPairs (base, index, first, second);
         return;
     }
     first = gatherLanes (base, index);

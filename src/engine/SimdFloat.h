@@ -125,12 +125,19 @@ BRIMLARK_SIMD Float16 gatherLanes (const float* base, Int16 index) noexcept
     // The masked form starts from zeros (the plain one reads an undefined register).
     return (Float16) _mm512_mask_i32gather_ps (_mm512_setzero_ps(), 0xffff, (__m512i) index, base, 4);
 }
+// The firsts and the seconds of sixteen pairs of floats, eight pairs to a vector.
+BRIMLARK_SIMD void splitPairs (__m512 low, __m512 high, Float16& first, Float16& second) noexcept
+{
+    const __m512i firsts = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i seconds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    first = (Float16) _mm512_permutex2var_ps (low, firsts, high);
+    second = (Float16) _mm512_permutex2var_ps (low, seconds, high);
+}
 // gatherAdjacentPairs for sixteen lanes.
 BRIMLARK_SIMD void gatherAdjacentPairs (const float* base, Int16 index, Float16& first, Float16& second) noexcept
 {
-    // Each pair is one 64-bit load at an index taken out of the vector two at a time; then the firsts
-    // and the seconds are picked out. On the processors measured this beats two 64-bit gathers (and
-    // two 32-bit ones, except on Intel's with AVX512-FP16: see PairReads).
+    // Each pair is one 64-bit load at an index taken out of the vector two at a time. On the processors
+    // measured this beats gathers, except on Intel's with AVX512-FP16 (see gatherPairs and PairReads).
     // (Vector shuffles rather than the extract and insert intrinsics, whose undefined upper parts
     // set off false warnings.)
     using Pairs4 = double __attribute__ ((vector_size (32)));
@@ -152,12 +159,20 @@ BRIMLARK_SIMD void gatherAdjacentPairs (const float* base, Int16 index, Float16&
     const Pairs4 q1 = pairsAt (__builtin_shufflevector (index, index, 4, 5, 6, 7));
     const Pairs4 q2 = pairsAt (__builtin_shufflevector (index, index, 8, 9, 10, 11));
     const Pairs4 q3 = pairsAt (__builtin_shufflevector (index, index, 12, 13, 14, 15));
-    const __m512 low = (__m512) (Pairs8) __builtin_shufflevector (q0, q1, 0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512 high = (__m512) (Pairs8) __builtin_shufflevector (q2, q3, 0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512i firsts = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i seconds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-    first = (Float16) _mm512_permutex2var_ps (low, firsts, high);
-    second = (Float16) _mm512_permutex2var_ps (low, seconds, high);
+    splitPairs ((__m512) (Pairs8) __builtin_shufflevector (q0, q1, 0, 1, 2, 3, 4, 5, 6, 7),
+                (__m512) (Pairs8) __builtin_shufflevector (q2, q3, 0, 1, 2, 3, 4, 5, 6, 7), first, second);
+}
+// gatherAdjacentPairs with each pair one element of a 64-bit gather, eight pairs a gather: half the
+// loads of a 32-bit gather of the firsts and another of the seconds.
+BRIMLARK_SIMD void gatherPairs (const float* base, Int16 index, Float16& first, Float16& second) noexcept
+{
+    // The masked form starts from zeros (the plain one reads an undefined register).
+    const auto gatherEight = [base](Int8 half) __attribute__ ((always_inline))
+    {
+        return (__m512) _mm512_mask_i32gather_pd (_mm512_setzero_pd(), 0xff, (__m256i) half, base, 4);
+    };
+    splitPairs (gatherEight (__builtin_shufflevector (index, index, 0, 1, 2, 3, 4, 5, 6, 7)),
+                gatherEight (__builtin_shufflevector (index, index, 8, 9, 10, 11, 12, 13, 14, 15)), first, second);
 }
 // The two eight-lane halves added lane by lane, the first step of a sum of sixteen lanes.
 BRIMLARK_SIMD Float8 halvesAdded (Float16 v) noexcept

@@ -45,9 +45,9 @@ enum class SimdWidth
     SixteenLanesGathered // as SixteenLanes, reading tables with gathers (see PairReads)
 };
 
-// How a group reads its sample pairs: each pair as one load (gatherAdjacentPairs), or the firsts and
-// the seconds as a gather each. Which is faster depends on the processor (see processorGathersFast);
-// both read the same samples.
+// How a group reads its sample pairs: each pair as one load (gatherAdjacentPairs), or as gathers (each
+// pair one element of a 64-bit gather, see gatherPairs). Which is faster depends on the processor (see
+// processorGathersFast); both read the same samples.
 enum class PairReads
 {
     Loads,
