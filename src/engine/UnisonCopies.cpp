@@ -17,6 +17,7 @@ void renderWavetableCopyRunEightLanes (const UnisonCopyJob& job, int count, cons
 
 // Built in UnisonCopiesAvx512.cpp with AVX-512 enabled.
 CopySums renderWavetableCopiesSixteenLanes (const UnisonCopyJob& job) noexcept;
+void singleCopyRunSixteenLanesGathered (const UnisonCopyJob& job, int count, const CopyRunOut& out) noexcept;
 void renderWavetableCopyRunSixteenLanes (const UnisonCopyJob& job, int count, const float* mod1, const float* mod2,
                                          const CopyRunOut& out, PairReads reads) noexcept;
 
@@ -112,11 +113,15 @@ void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* m
                              const CopyRunOut& out, SimdWidth width) noexcept
 {
     count = count < kMaxCopyRun ? count : kMaxCopyRun;
-    // One copy reads its frame four samples at a time with plain loads: on the machines measured an
-    // eight-lane gather took longer.
+    // One copy reads its frame four samples at a time with plain loads (on the machines measured an
+    // eight-lane gather took longer), or sixteen at a time where sample pairs are gathered.
     if (job.count == 1 && ! (job.phaseStage1 || job.phaseStage2 || job.outputStage1 || job.outputStage2))
     {
-        singleCopyRunFourLanes (job, count, out);
+        // (Sixteen copies would take sixteen lanes: the width runs them here.)
+        if (pairReadsFor (width) == PairReads::Gathers && copyLanesFor (width, 16) == CopyLanes::Sixteen)
+            singleCopyRunSixteenLanesGathered (job, count, out);
+        else
+            singleCopyRunFourLanes (job, count, out);
         return;
     }
     // Longer runs go in passes of what the copies keep sums for.

@@ -22,4 +22,9 @@ void renderWavetableCopyRunSixteenLanes (const UnisonCopyJob& job, int count, co
     renderCopyRun<Float16> (job, count, mod1, mod2, out, reads);
 }
 
+void singleCopyRunSixteenLanesGathered (const UnisonCopyJob& job, int count, const CopyRunOut& out) noexcept
+{
+    renderSingleCopyRun<Float16, PairReads::Gathers> (job, count, out);
+}
+
 } // namespace Brimlark

@@ -481,8 +481,8 @@ BRIMLARK_SIMD void renderCopyRun (const UnisonCopyJob& job, int count, const flo
 
 // renderCopyRun for a single copy without warp stages (the init sound), for up to kMaxCopyRun
 // samples: the phases advance one after another as before (or come worked out ahead), then the
-// frame reads and gains take a group of samples at a time.
-template <typename V>
+// frame reads (their pairs as `Reads` says) and gains take a group of samples at a time.
+template <typename V, PairReads Reads = PairReads::Loads>
 BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, const CopyRunOut& out) noexcept
 {
     constexpr int width = (int) (sizeof (V) / sizeof (float));
@@ -513,7 +513,7 @@ BRIMLARK_SIMD void renderSingleCopyRun (const UnisonCopyJob& job, int count, con
         constexpr bool Scaled = decltype (scaled)::value;
         for (; s + width <= count; s += width)
         {
-            const V sample = readFramePair<V, Known> (job, loadLanes<V> (phases + s));
+            const V sample = readFramePair<V, Known, Reads> (job, loadLanes<V> (phases + s));
             storeCopyOutput<Scaled> (to, s, V {} + sample * gainLeft, V {} + sample * gainRight);
         }
         for (; s < count; ++s)

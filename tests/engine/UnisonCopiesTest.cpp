@@ -364,7 +364,7 @@ TEST (UnisonCopiesTest, SingleCopyRunReadsAcrossTheFrameEnd)
     };
     for (const auto& c : cases)
         for (const int runLength : { 4, 7, 64, kMaxCopyRun })
-            for (const auto width : { SimdWidth::Best, SimdWidth::FourLanes })
+            for (const auto width : { SimdWidth::Best, SimdWidth::FourLanes, SimdWidth::SixteenLanesGathered })
             {
                 float runPhase = c.start, onePhase = c.start, step = c.step, gainLeft = 0.7f, gainRight = -0.4f;
                 const UnisonCopyJob job = copyJob (nullptr, &step, &gainLeft, &gainRight, 1, frame.data());
