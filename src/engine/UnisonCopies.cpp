@@ -117,7 +117,7 @@ void renderWavetableCopyRun (const UnisonCopyJob& job, int count, const float* m
     // eight-lane gather took longer), or sixteen at a time where sample pairs are gathered.
     if (job.count == 1 && ! (job.phaseStage1 || job.phaseStage2 || job.outputStage1 || job.outputStage2))
     {
-        // (Sixteen copies would take sixteen lanes: the width runs them here.)
+        // (copyLanesFor says whether the width runs sixteen lanes on this processor.)
         if (pairReadsFor (width) == PairReads::Gathers && copyLanesFor (width, 16) == CopyLanes::Sixteen)
             singleCopyRunSixteenLanesGathered (job, count, out);
         else
