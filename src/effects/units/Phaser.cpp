@@ -4,7 +4,7 @@
 #include "engine/FastMath.h"
 
 #include <cmath>
-#include <numbers>
+#include <type_traits>
 
 namespace Brimlark
 {
@@ -26,13 +26,61 @@ int phaserStageCount (int mode) noexcept
 
 namespace
 {
-float phaserAllpassCoefficient (float centreHz, float sweep, float depth, float sr) noexcept
+constexpr float kLog2Of6 = 2.58496250072115618f;
+
+// 2^y for |y| well inside the float exponent range: 2^n for the nearest whole n, times 2^f for the
+// rest (|f| <= 1/2) as its series to f^7 (the next term is below 6e-9).
+template <typename V> V exp2OfSmall (V y) noexcept
 {
-    const float hz = clampSafe (centreHz * std::pow (6.0f, sweep * depth), 80.0f, 0.42f * sr);
-    const float t = std::tan (std::numbers::pi_v<float> * hz / sr);
-    return (1.0f - t) / (1.0f + t);
+    const auto n = truncateToInt (y + copySignOf (V {} + 0.5f, y));
+    const V f = y - toFloat (n);
+    const V series =
+        1.0f
+        + f
+              * (0.693147181f
+                 + f
+                       * (0.240226507f
+                          + f
+                                * (0.0555041087f
+                                   + f
+                                         * (9.61812911e-3f
+                                            + f * (1.33335581e-3f + f * (1.54035304e-4f + f * 1.52527338e-5f))))));
+    const auto scale = (n + 127) << 23;
+    if constexpr (std::is_same_v<V, float>)
+        return series * __builtin_bit_cast(float, scale);
+    else
+        return series * (V) scale;
+}
+
+// The all-pass coefficient (1 - t) / (1 + t), t = tan(pi hz / sr), for the sweep's sine: that is
+// tan(pi u) with u = 1/4 - hz / sr, and as hz / sr lies within 0..0.42, |u| <= 1/4, where the sine
+// and cosine series of pi u converge within a few terms. No library tangent or power per sample, and
+// four samples' coefficients at once; the one-sample form runs the same arithmetic.
+template <typename V> V phaserAllpassCoefficients (V sweep, float centreHz, float depth, float sr) noexcept
+{
+    const V rawHz = centreHz * exp2OfSmall (sweep * depth * kLog2Of6);
+    // clampSafe's bounds, NaN to the lower one.
+    const V hz = select (rawHz > 80.0f, select (rawHz < 0.42f * sr, rawHz, V {} + 0.42f * sr), V {} + 80.0f);
+    const V u = 0.25f - hz / sr;
+    const V u2 = u * u;
+    // Series to u^11 and u^10: the next terms are below 1e-9 at |u| = 1/4.
+    const V sine =
+        u
+        * (3.14159265f
+           + u2
+                 * (-5.16771278f
+                    + u2 * (2.55016404f + u2 * (-0.599264529f + u2 * (0.0821458866f + u2 * -7.37043095e-3f)))));
+    const V cosine =
+        1.0f
+        + u2 * (-4.93480220f + u2 * (4.05871213f + u2 * (-1.33526277f + u2 * (0.235330630f + u2 * -0.0258068914f))));
+    return sine / cosine;
 }
 } // namespace
+
+float phaserAllpassCoefficient (float sweep, float centreHz, float depth, float sr) noexcept
+{
+    return phaserAllpassCoefficients (sweep, centreHz, depth, sr);
+}
 
 namespace
 {
@@ -48,14 +96,11 @@ void tunePhaser (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr, floa
     }
 }
 
-// One sample, the sweep's sines for the left and right chains taken at its phase.
+// One sample with the left and right chains' all-pass coefficients.
 [[gnu::always_inline]] inline void phaserSample (float& left, float& right, const FXUnitParams& p,
-                                                 SingleFXSlotProcessor& s, float sr, float sweepL,
-                                                 float sweepR) noexcept
+                                                 SingleFXSlotProcessor& s, float coefLeft, float coefRight) noexcept
 {
-    const float centre = s.coefficients.phaser.centreHz;
-    const float coef[2] = { phaserAllpassCoefficient (centre, sweepL, p.param2, sr),
-                            phaserAllpassCoefficient (centre, sweepR, p.param2, sr) };
+    const float coef[2] = { coefLeft, coefRight };
     const int stages = phaserStageCount (p.mode);
 
     float* io[2] = { &left, &right };
@@ -75,17 +120,36 @@ void processPhaser (float& left, float& right, const FXUnitParams& p, SingleFXSl
                     float bpm) noexcept
 {
     tunePhaser (s, p, sr, bpm);
+    const float centre = s.coefficients.phaser.centreHz;
     stereoLfoSample (s.phaserPhase, s.coefficients.phaser.phaseStep, p.param5,
-                     [&] (float sweepL, float sweepR) { phaserSample (left, right, p, s, sr, sweepL, sweepR); });
+                     [&] (float sweepL, float sweepR)
+                     {
+                         phaserSample (left, right, p, s, phaserAllpassCoefficients (sweepL, centre, p.param2, sr),
+                                       phaserAllpassCoefficients (sweepR, centre, p.param2, sr));
+                     });
 }
 
 [[gnu::flatten]] int processPhaserRun (float* left, float* right, int from, int end, const FXUnitParams& p,
                                        SingleFXSlotProcessor& s, float sr, float bpm) noexcept
 {
     tunePhaser (s, p, sr, bpm);
-    return runUnitSamplesWithStereoLfo (
-        left, right, from, end, s.phaserPhase, s.coefficients.phaser.phaseStep, p.param5,
-        [&] (float& l, float& r, float sweepL, float sweepR) { phaserSample (l, r, p, s, sr, sweepL, sweepR); });
+    const float centre = s.coefficients.phaser.centreHz;
+    return runUnitSamplesWithLfo (
+        left, right, from, end, s.phaserPhase, s.coefficients.phaser.phaseStep,
+        [&] (LfoStretch& lfo)
+        {
+            lfo.sinesOf (0.0f, lfo.first.data());
+            lfo.sinesOf (p.param5, lfo.second.data());
+            for (int i = 0; i < lfo.count; i += 4)
+            {
+                float* const coefLeft = lfo.first.data() + i;
+                float* const coefRight = lfo.second.data() + i;
+                store4 (coefLeft, phaserAllpassCoefficients (load4 (coefLeft), centre, p.param2, sr));
+                store4 (coefRight, phaserAllpassCoefficients (load4 (coefRight), centre, p.param2, sr));
+            }
+        },
+        [&] (float& l, float& r, const LfoStretch& lfo, std::size_t i)
+        { phaserSample (l, r, p, s, lfo.first[i], lfo.second[i]); });
 }
 
 } // namespace Brimlark

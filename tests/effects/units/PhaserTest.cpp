@@ -1,9 +1,13 @@
-// Phaser: stage count, the notch of the all-pass chain, and sweeping with depth.
+// Phaser: stage count, the all-pass coefficient, the notch of the chain, and sweeping with depth.
 #include "effects/units/Phaser.h"
 
 #include "../EffectTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace Brimlark
 {
@@ -40,6 +44,24 @@ TEST (PhaserTest, StagesFromTheMode)
     const std::pair<int, int> cases[] { { 0, 4 }, { 1, 6 }, { 2, 8 }, { 3, 12 }, { -1, 12 }, { 7, 12 } };
     for (auto [mode, stages] : cases)
         EXPECT_EQ (phaserStageCount (mode), stages) << "mode " << mode;
+}
+
+TEST (PhaserTest, AllPassCoefficientFollowsTheTangent)
+{
+    // Centres from the lowest to the highest, both sweep ends, rates where the bounds clamp (80 Hz and
+    // 0.42 of the rate) and where they do not.
+    for (float sr : { 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+        for (float centre : { 120.0f, 512.0f, 3000.0f, 15000.0f })
+            for (float depth : { 0.0f, 0.4f, 1.0f })
+                for (int step = -100; step <= 100; ++step)
+                {
+                    const float sweep = (float) step / 100.0f;
+                    const double hz = std::clamp (centre * std::pow (6.0, (double) sweep * depth), 80.0, 0.42 * sr);
+                    const double t = std::tan (std::numbers::pi * hz / sr);
+                    const double expected = (1.0 - t) / (1.0 + t);
+                    EXPECT_NEAR (phaserAllpassCoefficient (sweep, centre, depth, sr), expected, 1e-6)
+                        << sr << " Hz, centre " << centre << ", depth " << depth << ", sweep " << sweep;
+                }
 }
 
 TEST (PhaserTest, AllPassChainCutsANotchBetweenPeaks)
