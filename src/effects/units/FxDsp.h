@@ -39,7 +39,10 @@ inline float phaseStep (float rateHz, float sr) noexcept
 
 inline float advancePhaseBy (float phase, float step) noexcept
 {
-    return wrapPhase (phase + step);
+    // Almost every step stays inside the cycle, where wrapPhase leaves the phase as it is: only the
+    // others take its floor. (Zero goes through it too, which makes a negative zero positive.)
+    const float next = phase + step;
+    return next > 0.0f && next < 1.0f ? next : wrapPhase (next);
 }
 
 inline float advancePhase (float phase, float rateHz, float sr) noexcept
