@@ -102,6 +102,28 @@ template <typename V> BRIMLARK_SIMD V fastSinOfHalfTurns (V t) noexcept
     return select (inRange, fastSinOfHalfTurnsInRange (select (inRange, t, V {})), t - t);
 }
 
+// tan(pi t) for |t| < 1/2, float or a vector. Within a quarter turn it is the sine over the cosine
+// of pi t, their series converging fast there; beyond it, the cosine over the sine of what is left to
+// the half turn (taken exactly, 1/2 - |t| for |t| within 1/4..1/2). Within a few float roundings.
+template <typename V> BRIMLARK_SIMD V fastTanOfHalfTurnsWithinHalf (V t) noexcept
+{
+    const V a = absOf (t);
+    const auto beyondQuarter = a > 0.25f;
+    const V w = select (beyondQuarter, 0.5f - a, a);
+    const V w2 = w * w;
+    // Series to w^11 and w^10: the next terms are below 1e-9 at w = 1/4.
+    const V sine =
+        w
+        * (3.14159265f
+           + w2
+                 * (-5.16771278f
+                    + w2 * (2.55016404f + w2 * (-0.599264529f + w2 * (0.0821458866f + w2 * -7.37043095e-3f)))));
+    const V cosine =
+        1.0f
+        + w2 * (-4.93480220f + w2 * (4.05871213f + w2 * (-1.33526277f + w2 * (0.235330630f + w2 * -0.0258068914f))));
+    return copySignOf (select (beyondQuarter, cosine, sine) / select (beyondQuarter, sine, cosine), t);
+}
+
 // cos(x) as the sine a quarter turn on.
 template <typename V> BRIMLARK_SIMD V fastCos (V x) noexcept { return fastSin (x + 1.57079632679489662f); }
 

@@ -13,7 +13,6 @@ namespace Brimlark
 namespace
 {
 
-    constexpr float kPi = 3.14159265358979f;
     constexpr float kMinCutoffHz = 20.0f;
     constexpr float kMaxCutoffHz = 20000.0f;
     constexpr float kMaxCutoffPerRate = 0.46f;
@@ -65,7 +64,8 @@ namespace
 
     SvfCoefficients makeSvfCoefficients (float fc, float sampleRate, float res) noexcept
     {
-        const float g = std::tan (kPi * fc / sampleRate);
+        // fc / sampleRate lies within 0..0.46 (effectiveCutoffHz).
+        const float g = fastTanOfHalfTurnsWithinHalf (fc / sampleRate);
         const float k = 2.0f - 1.88f * res;
         const float a1 = 1.0f / (1.0f + g * (g + k));
         const float a2 = g * a1;

@@ -1,4 +1,4 @@
-// Tests of the fast sine, hyperbolic tangent and logarithm against the library functions.
+// Tests of the fast sine, tangent, hyperbolic tangent and logarithm against the library functions.
 #include "engine/FastMath.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +35,36 @@ TEST (FastMathTest, SineAndTanhStayWithinAFewRoundingsOfTheLibrary)
         }
 }
 
+TEST (FastMathTest, HalfTurnTangentStaysWithinAFewRoundingsOfTheLibrary)
+{
+    // Up to the filters' highest cutoff (0.46 of the rate) and near the pole, both sides of zero,
+    // either side of the quarter turn where the form changes, and tiny arguments.
+    std::vector<float> arguments {
+        0.0f,   -0.0f, 1.0e-30f, -1.0e-7f, 0.25f, std::nextafter (0.25f, 0.0f), std::nextafter (0.25f, 1.0f),
+        -0.25f, 0.499f
+    };
+    for (float t = -0.49f; t <= 0.49f; t += 1.3e-5f)
+        arguments.push_back (t);
+    for (const float t : arguments)
+    {
+        const double expected = std::tan (std::numbers::pi * (double) t);
+        ASSERT_NEAR (fastTanOfHalfTurnsWithinHalf (t), expected, 4e-7 * std::max (1.0, std::fabs (expected)))
+            << "t " << t;
+    }
+    EXPECT_TRUE (std::signbit (fastTanOfHalfTurnsWithinHalf (-0.0f)));
+}
+
 TEST (FastMathTest, FourLanesGiveTheSingleLaneResults)
 {
     const Float4 x { -3.7f, 0.0f, 1.2e-5f, 25.0f };
     const Float4 s = fastSin (x), t = fastTanh (x);
+    const Float4 halfTurns { -0.4f, 0.0f, 0.2f, 0.3f };
+    const Float4 tangents = fastTanOfHalfTurnsWithinHalf (halfTurns);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ (s[i], fastSin (x[i]));
         EXPECT_EQ (t[i], fastTanh (x[i]));
+        EXPECT_EQ (tangents[i], fastTanOfHalfTurnsWithinHalf (halfTurns[i]));
     }
 }
 

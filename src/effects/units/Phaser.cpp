@@ -53,27 +53,14 @@ template <typename V> V exp2OfSmall (V y) noexcept
 }
 
 // The all-pass coefficient (1 - t) / (1 + t), t = tan(pi hz / sr), for the sweep's sine: that is
-// tan(pi u) with u = 1/4 - hz / sr, and as hz / sr lies within 0..0.42, |u| <= 1/4, where the sine
-// and cosine series of pi u converge within a few terms. No library tangent or power per sample, and
-// four samples' coefficients at once; the one-sample form runs the same arithmetic.
+// tan(pi u) with u = 1/4 - hz / sr, which needs no library tangent or power per sample, and four
+// samples' coefficients at once; the one-sample form runs the same arithmetic.
 template <typename V> V phaserAllpassCoefficients (V sweep, float centreHz, float depth, float sr) noexcept
 {
     const V rawHz = centreHz * exp2OfSmall (sweep * depth * kLog2Of6);
     // clampSafe's bounds, NaN to the lower one.
     const V hz = select (rawHz > 80.0f, select (rawHz < 0.42f * sr, rawHz, V {} + 0.42f * sr), V {} + 80.0f);
-    const V u = 0.25f - hz / sr;
-    const V u2 = u * u;
-    // Series to u^11 and u^10: the next terms are below 1e-9 at |u| = 1/4.
-    const V sine =
-        u
-        * (3.14159265f
-           + u2
-                 * (-5.16771278f
-                    + u2 * (2.55016404f + u2 * (-0.599264529f + u2 * (0.0821458866f + u2 * -7.37043095e-3f)))));
-    const V cosine =
-        1.0f
-        + u2 * (-4.93480220f + u2 * (4.05871213f + u2 * (-1.33526277f + u2 * (0.235330630f + u2 * -0.0258068914f))));
-    return sine / cosine;
+    return fastTanOfHalfTurnsWithinHalf (0.25f - hz / sr);
 }
 } // namespace
 
