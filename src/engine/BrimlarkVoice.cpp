@@ -33,7 +33,17 @@ constexpr float kMaxPhaseDraw = 0.9999999f;
 // A voice's column of samples rendered in lanes (`column[j * stride]`), panned into its source run.
 void panLaneColumn (const float* column, int stride, int count, SourcePan pan, SourceChannelRun& into) noexcept
 {
-    for (int j = 0; j < count; ++j)
+    // Four samples at a time: the column's values picked into one vector, the three runs written whole.
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const float* at = column + j * stride;
+        const Float4 m { at[0], at[stride], at[2 * stride], at[3 * stride] };
+        store4 (into.left.data() + j, m * pan.left);
+        store4 (into.right.data() + j, m * pan.right);
+        store4 (into.mono.data() + j, m);
+    }
+    for (; j < count; ++j)
     {
         const float m = column[j * stride];
         into.left[(size_t) j] = m * pan.left;
