@@ -28,23 +28,21 @@ namespace
 {
 constexpr float kLog2Of6 = 2.58496250072115618f;
 
-// 2^y for |y| well inside the float exponent range: 2^n for the nearest whole n, times 2^f for the
-// rest (|f| <= 1/2) as its series to f^7 (the next term is below 6e-9).
+// 2^y: 2^n for the nearest whole n, times 2^f for the rest (|f| <= 1/2) as its series to f^7 (the
+// next term is below 6e-9). A sweep asks for |y| below 3; beyond +-64 (a setting far out of range)
+// y is held there, NaN at -64, so the rate clamps where a library power would have put it.
 template <typename V> V exp2OfSmall (V y) noexcept
 {
-    const auto n = truncateToInt (y + copySignOf (V {} + 0.5f, y));
-    const V f = y - toFloat (n);
-    const V series =
-        1.0f
-        + f
-              * (0.693147181f
-                 + f
-                       * (0.240226507f
-                          + f
-                                * (0.0555041087f
-                                   + f
-                                         * (9.61812911e-3f
-                                            + f * (1.33335581e-3f + f * (1.54035304e-4f + f * 1.52527338e-5f))))));
+    const V held = select (y > -64.0f, select (y < 64.0f, y, V {} + 64.0f), V {} - 64.0f);
+    const auto n = truncateToInt (held + copySignOf (V {} + 0.5f, held));
+    const V f = held - toFloat (n);
+    V series = f * 1.52527338e-5f + 1.54035304e-4f;
+    series = series * f + 1.33335581e-3f;
+    series = series * f + 9.61812911e-3f;
+    series = series * f + 0.0555041087f;
+    series = series * f + 0.240226507f;
+    series = series * f + 0.693147181f;
+    series = series * f + 1.0f;
     const auto scale = (n + 127) << 23;
     if constexpr (std::is_same_v<V, float>)
         return series * __builtin_bit_cast(float, scale);

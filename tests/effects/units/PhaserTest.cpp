@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace Brimlark
@@ -62,6 +63,30 @@ TEST (PhaserTest, AllPassCoefficientFollowsTheTangent)
                     EXPECT_NEAR (phaserAllpassCoefficient (sweep, centre, depth, sr), expected, 1e-6)
                         << sr << " Hz, centre " << centre << ", depth " << depth << ", sweep " << sweep;
                 }
+}
+
+TEST (PhaserTest, DepthFarOutOfRangeHoldsTheRateAtItsBounds)
+{
+    // Where a library power overflows to infinity or to zero, or takes a NaN, the rate stops at
+    // 0.42 of the sample rate or at 80 Hz.
+    const auto coefficientAt = [] (double hz)
+    {
+        const double t = std::tan (std::numbers::pi * hz / 48000.0);
+        return (1.0 - t) / (1.0 + t);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float sweep, depth;
+        double hz;
+    } cases[] { { 1.0f, 1.0e30f, 0.42 * 48000.0 },
+                { -1.0f, 1.0e30f, 80.0 },
+                { 0.5f, -1.0e30f, 80.0 },
+                { 1.0f, nan, 80.0 },
+                { nan, 1.0f, 80.0 } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (phaserAllpassCoefficient (c.sweep, 512.0f, c.depth, 48000.0f), coefficientAt (c.hz), 1e-6)
+            << "sweep " << c.sweep << ", depth " << c.depth;
 }
 
 TEST (PhaserTest, AllPassChainCutsANotchBetweenPeaks)
