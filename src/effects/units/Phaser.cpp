@@ -93,8 +93,25 @@ void tunePhaser (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr, floa
     {
         const float dry = *io[ch];
         float x = fastTanh (0.86f * p.param4 * s.phaserFeedback[ch] + dry);
-        for (int i = 0; i < stages; ++i)
-            x = tickAllpass (s.phaserStages[ch][(std::size_t) i], x, coef[ch]);
+        // Two stages at a time (every mode has an even count): the second's output s2 - a y1, with
+        // y1 = s1 - a x, is s2 - a s1 + a^2 x, whose first part waits on nothing this sample makes.
+        // The feedback runs through every stage each sample, so the chain from input to output now
+        // takes one product and one sum per two stages instead of two of each.
+        const float a = coef[ch], aSquared = a * a;
+        auto& states = s.phaserStages[ch];
+        int i = 0;
+        for (; i + 2 <= stages; i += 2)
+        {
+            float& s1 = states[(std::size_t) i];
+            float& s2 = states[(std::size_t) i + 1];
+            const float y1 = s1 - a * x;
+            const float y2 = (s2 - a * s1) + aSquared * x;
+            s1 = x + a * y1;
+            s2 = y1 + a * y2;
+            x = y2;
+        }
+        for (; i < stages; ++i)
+            x = tickAllpass (states[(std::size_t) i], x, a);
         s.phaserFeedback[ch] = x;
         *io[ch] = (1.0f - 0.35f * p.mix) * dry + 0.55f * p.mix * x;
     }
