@@ -27,6 +27,12 @@ constexpr float kTanhSaturation = 7.90531110763549805f;
 constexpr float kTanhLinear = 0.0004f;
 } // namespace fastmath_detail
 
+// The nearest whole number to x (halves away from zero) as an int or int lanes, |x| below 2^31.
+template <typename V> BRIMLARK_SIMD auto nearestWhole (V x) noexcept
+{
+    return truncateToInt (x + copySignOf (V {} + 0.5f, x));
+}
+
 namespace fastmath_detail
 {
 // s with its sign flipped where k is odd.
@@ -38,18 +44,11 @@ template <typename V, typename I> BRIMLARK_SIMD V negatedWhereOdd (V s, I k) noe
         return (V) ((I) s ^ (k << 31));
 }
 
-// The nearest whole number of half-turns to `turns` (halves away from zero), |turns| below
-// kLargestTurns.
-template <typename V> BRIMLARK_SIMD auto nearestHalfTurn (V turns) noexcept
-{
-    return truncateToInt (turns + copySignOf (V {} + 0.5f, turns));
-}
-
 // sin(x) from x and turns = x / pi, |turns| below kLargestTurns.
 template <typename V> BRIMLARK_SIMD V sinOfTurns (V x, V turns) noexcept
 {
     // sin(x) = (-1)^k sin(x - k pi), |x - k pi| <= pi/2.
-    const auto k = nearestHalfTurn (turns);
+    const auto k = nearestWhole (turns);
     const V kf = toFloat (k);
     const V r = ((x - kf * kPiA) - kf * kPiB) - kf * kPiC;
 
@@ -83,7 +82,7 @@ template <typename V> BRIMLARK_SIMD V fastSinInRange (V x) noexcept
 template <typename V> BRIMLARK_SIMD V fastSinOfHalfTurnsInRange (V t) noexcept
 {
     using namespace fastmath_detail;
-    const auto k = nearestHalfTurn (t);
+    const auto k = nearestWhole (t);
     const V f = t - toFloat (k); // |f| <= 0.5
     // sin(pi f) as its Taylor series to f^11: the f^13 term is below 6e-8 at f = 1/2.
     const V f2 = f * f;
@@ -110,14 +109,10 @@ template <typename V> BRIMLARK_SIMD V fastTanOfHalfTurnsWithinHalf (V t) noexcep
     const V a = absOf (t);
     const auto beyondQuarter = a > 0.25f;
     const V w = select (beyondQuarter, 0.5f - a, a);
+    // Within a quarter turn the half-turn sine's reduction takes nothing off; the cosine's series to
+    // w^10 leaves out terms below 1e-9 at w = 1/4.
+    const V sine = fastSinOfHalfTurnsInRange (w);
     const V w2 = w * w;
-    // Series to w^11 and w^10: the next terms are below 1e-9 at w = 1/4.
-    const V sine =
-        w
-        * (3.14159265f
-           + w2
-                 * (-5.16771278f
-                    + w2 * (2.55016404f + w2 * (-0.599264529f + w2 * (0.0821458866f + w2 * -7.37043095e-3f)))));
     const V cosine =
         1.0f
         + w2 * (-4.93480220f + w2 * (4.05871213f + w2 * (-1.33526277f + w2 * (0.235330630f + w2 * -0.0258068914f))));

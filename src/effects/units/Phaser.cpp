@@ -28,13 +28,19 @@ namespace
 {
 constexpr float kLog2Of6 = 2.58496250072115618f;
 
+// clampSafe for float or a vector: x held within lo..hi, NaN at lo.
+template <typename V> V heldWithin (V x, float lo, float hi) noexcept
+{
+    return select (x > lo, select (x < hi, x, V {} + hi), V {} + lo);
+}
+
 // 2^y: 2^n for the nearest whole n, times 2^f for the rest (|f| <= 1/2) as its series to f^7 (the
 // next term is below 6e-9). A sweep asks for |y| below 3; beyond +-64 (a setting far out of range)
 // y is held there, NaN at -64, so the rate clamps where a library power would have put it.
 template <typename V> V exp2OfSmall (V y) noexcept
 {
-    const V held = select (y > -64.0f, select (y < 64.0f, y, V {} + 64.0f), V {} - 64.0f);
-    const auto n = truncateToInt (held + copySignOf (V {} + 0.5f, held));
+    const V held = heldWithin (y, -64.0f, 64.0f);
+    const auto n = nearestWhole (held);
     const V f = held - toFloat (n);
     V series = f * 1.52527338e-5f + 1.54035304e-4f;
     series = series * f + 1.33335581e-3f;
@@ -56,8 +62,7 @@ template <typename V> V exp2OfSmall (V y) noexcept
 template <typename V> V phaserAllpassCoefficients (V sweep, float centreHz, float depth, float sr) noexcept
 {
     const V rawHz = centreHz * exp2OfSmall (sweep * depth * kLog2Of6);
-    // clampSafe's bounds, NaN to the lower one.
-    const V hz = select (rawHz > 80.0f, select (rawHz < 0.42f * sr, rawHz, V {} + 0.42f * sr), V {} + 80.0f);
+    const V hz = heldWithin (rawHz, 80.0f, 0.42f * sr);
     return fastTanOfHalfTurnsWithinHalf (0.25f - hz / sr);
 }
 } // namespace
@@ -93,14 +98,13 @@ void tunePhaser (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr, floa
     {
         const float dry = *io[ch];
         float x = fastTanh (0.86f * p.param4 * s.phaserFeedback[ch] + dry);
-        // Two stages at a time (every mode has an even count): the second's output s2 - a y1, with
+        // Two stages at a time (every mode's count is even): the second's output s2 - a y1, with
         // y1 = s1 - a x, is s2 - a s1 + a^2 x, whose first part waits on nothing this sample makes.
         // The feedback runs through every stage each sample, so the chain from input to output now
         // takes one product and one sum per two stages instead of two of each.
         const float a = coef[ch], aSquared = a * a;
         auto& states = s.phaserStages[ch];
-        int i = 0;
-        for (; i + 2 <= stages; i += 2)
+        for (int i = 0; i + 2 <= stages; i += 2)
         {
             float& s1 = states[(std::size_t) i];
             float& s2 = states[(std::size_t) i + 1];
@@ -110,8 +114,6 @@ void tunePhaser (SingleFXSlotProcessor& s, const FXUnitParams& p, float sr, floa
             s2 = y1 + a * y2;
             x = y2;
         }
-        for (; i < stages; ++i)
-            x = tickAllpass (states[(std::size_t) i], x, a);
         s.phaserFeedback[ch] = x;
         *io[ch] = (1.0f - 0.35f * p.mix) * dry + 0.55f * p.mix * x;
     }
